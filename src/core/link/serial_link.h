@@ -1,0 +1,115 @@
+#pragma once
+
+#include "port_map.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+
+namespace trv {
+
+enum class PortState { Usable, InUse, NoPermission, Missing };
+
+enum class LinkError {
+    None,
+    Busy,        // another exchange is waiting; nothing was sent
+    NotOpen,     // the port is closed
+    BadArgument, // a count or value that does not fit its 16 bits; nothing was sent
+    Timeout,     // no reply of exactly the expected length in time
+    BadCrc,      // a reply of the right length with a wrong CRC
+    PortLost,    // the port vanished or was closed while waiting
+    Aborted,     // the program is closing
+};
+
+struct LinkCounters {
+    int sent = 0;
+    int accepted = 0;
+    int timeouts = 0;
+    int rejected = 0;
+    int refused = 0;
+};
+
+// The one serial link to the module. Every exchange is synchronous: it sends one
+// frame and waits in a nested event loop woken by the port, one timer, the port
+// closing or abort(), so the window stays alive and no CPU is used while waiting.
+// Only one exchange may wait at a time; a second one is refused at once.
+class SerialLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ReadTimeoutMs = 1000;
+    static constexpr int WriteTimeoutMs = 400;
+
+    explicit SerialLink(QObject *parent = nullptr);
+    ~SerialLink() override;
+
+    // --- ports ---
+    void setPortMap(const PortMap &map) { m_portMap = map; }
+    const PortMap &portMap() const { return m_portMap; }
+    // Opens and closes the port once: a port in use by another program and one we
+    // lack permission for are listed too, so choosing them can say why they fail.
+    PortState Probe_Port(int comNo) const;
+    // "COM1".."COM16" for the ports that passed the probe, ascending.
+    QStringList Enumerate_Ports() const;
+    // Port choice: close, open comNo with the line settings. On failure the port
+    // stays closed and the returned state says why.
+    PortState choosePort(int comNo);
+    // Opens the port named by a list entry ("COM3") unless one is open already.
+    bool Open_Port(const QString &listEntry);
+    bool Open_Port() { return Open_Port(comEntry(ComPortNo)); }
+    // Opens a device path directly (the command-line tool's --port /dev/...).
+    PortState openDevice(const QString &device);
+    void closePort();
+    bool isOpen() const { return m_port.isOpen(); }
+    QString deviceName() const { return m_port.portName(); }
+    int ComPortNo = 1;
+
+    // --- exchanges ---
+    bool Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr, int32_t Byte_Count,
+              int ComCount);
+    bool WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr,
+                           int32_t Byte_Count);
+
+    // Asked after a failed write; true means Retry. attempt counts from 1.
+    using RetryHandler = std::function<bool(int attempt, LinkError error)>;
+    void setRetryHandler(RetryHandler handler) { m_retry = std::move(handler); }
+
+    bool isBusy() const { return m_busy; }
+    // Ends a waiting exchange as a failure (the program is closing).
+    void abort();
+
+    QByteArray Reply_Buf;
+    LinkError lastError() const { return m_lastError; }
+    const LinkCounters &counters() const { return m_counters; }
+
+signals:
+    void busyChanged(bool busy);
+    void abortRequested();
+    // The port vanished (adapter unplugged, virtual module gone) and was closed.
+    void portLost();
+
+private:
+    PortState openPortDevice(const QString &device);
+    void emptyInput();
+    // Sends frame and waits for exactly replySize bytes; the reply stays in the port.
+    LinkError exchange(const QByteArray &frame, int replySize, int timeoutMs);
+    void setBusy(bool busy);
+    void handlePortError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    PortMap m_portMap;
+    RetryHandler m_retry;
+    LinkError m_lastError = LinkError::None;
+    LinkCounters m_counters;
+    bool m_busy = false;
+};
+
+QString linkErrorText(LinkError error);
+
+} // namespace trv

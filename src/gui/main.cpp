@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QLabel placeholder(QStringLiteral("TRV572"));
+    placeholder.setObjectName("FrmMain");
+    placeholder.resize(400, 200);
+    placeholder.show();
+    return app.exec();
+}

@@ -1,0 +1,54 @@
+#include "sim_process.h"
+
+#include <QDeadlineTimer>
+
+namespace trv::test {
+
+SimProcess::SimProcess(QStringList extraArgs) : m_args(std::move(extraArgs))
+{
+    m_link = m_dir.filePath("trv572");
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+SimProcess::~SimProcess() { kill(); }
+
+bool SimProcess::start()
+{
+    m_process.start(TRV572_SIM_PATH, QStringList{"--link", m_link} + m_args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return readLine(5000).startsWith("ready");
+}
+
+QString SimProcess::readLine(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() != QProcess::Running || deadline.hasExpired())
+            return {};
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+QString SimProcess::control(const QString &line, int timeoutMs)
+{
+    m_process.write((line + '\n').toUtf8());
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString answer = readLine(int(deadline.remainingTime()));
+        if (answer.isEmpty() || answer.startsWith("ok") || answer.startsWith("error"))
+            return answer;
+        m_trace << answer;
+    }
+}
+
+void SimProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+} // namespace trv::test

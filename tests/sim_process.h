@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace trv::test {
+
+// Runs trv572-sim on a pseudo-terminal published in a private temporary folder,
+// and talks to its control channel (stdin). Waits on the simulator's own
+// "ready" line, never on a fixed sleep.
+class SimProcess {
+public:
+    explicit SimProcess(QStringList extraArgs = {});
+    ~SimProcess();
+
+    bool start();
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    QString device() const { return m_link; }
+    // Sends one control line and waits for its one-line answer ("ok ..." or "error ...").
+    QString control(const QString &line, int timeoutMs = 3000);
+    // Ends the simulator; the pseudo-terminal vanishes with it.
+    void kill();
+    // Lines the simulator printed that are not answers (traces of frames).
+    QStringList trace() const { return m_trace; }
+    void clearTrace() { m_trace.clear(); }
+
+private:
+    QString readLine(int timeoutMs);
+
+    QTemporaryDir m_dir;
+    QString m_link;
+    QStringList m_args;
+    QProcess m_process;
+    QStringList m_trace;
+};
+
+} // namespace trv::test

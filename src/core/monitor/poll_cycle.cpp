@@ -1,0 +1,242 @@
+#include "poll_cycle.h"
+
+#include "link/request_frame.h"
+#include "link/requests.h"
+#include "link/serial_link.h"
+
+#include <QScopeGuard>
+
+Q_LOGGING_CATEGORY(lcPoll, "trv572.poll", QtWarningMsg)
+
+namespace trv::monitor {
+
+PollCycle::PollCycle(SerialLink &link, QObject *parent)
+    : QObject(parent), m_link(link), m_pcClock([] { return QDateTime::currentDateTime(); }) {}
+
+void PollCycle::setInputModes(int fuelType, int sensorType) {
+    m_statusContext.Comb_Fule_Type = fuelType;
+    m_statusContext.Comb_Sensor_Type = sensorType;
+}
+
+// --- clicks ---
+
+void PollCycle::Remote_Command_Click(int index) {
+    if (index < 0 || index >= requests::RemoteCommandCount)
+        return;
+    Remote_Command_Pending = int16_t(index + 1);
+    ++m_remoteClicks;
+}
+
+void PollCycle::RuntimeSet_Command_Click() {
+    Counter_Set_Pending = 1;
+    ++m_counterClicks;
+}
+
+void PollCycle::RunNumSet_Command_Click() {
+    Counter_Set_Pending = 2;
+    ++m_counterClicks;
+}
+
+void PollCycle::Command_Dg_Click(int index) {
+    if (index < 0 || index > 1)
+        return;
+    Clock_Set_Pending = uint8_t(index + 1);
+    ++m_clockClicks;
+}
+
+void PollCycle::Change_LN_Command_Click(int index) {
+    m_column.Change_LN_Command_Click(index);
+    emit voltageColumnChanged();
+}
+
+// --- page entry ---
+
+bool PollCycle::readCaptions() {
+    Resync_Pending = false;
+    const auto &r = requests::CaptionBlock;
+    if (!m_link.Read(m_address, r.func, int16_t(r.start), r.count, r.replySize)) {
+        qCDebug(lcPoll) << "caption read failed:" << linkErrorText(m_link.lastError());
+        Resync_Pending = true;
+        return false;
+    }
+    const LabelTexts captions = Set_Display_Caption(m_link.Reply_Buf, m_lang, m_column);
+    emit captionsShown(captions);
+    emit voltageColumnChanged();
+    return true;
+}
+
+void PollCycle::applyPageEntryLayout(int acSystemPosition) {
+    m_column.applyPageEntry(acSystemPosition);
+    emit voltageColumnChanged();
+}
+
+bool PollCycle::checkModuleVersion() {
+    const auto &r = requests::Version;
+    if (!m_link.Read(m_address, r.func, int16_t(r.start), r.count, r.replySize))
+        return false;
+    Module_Version = int16_t(replyRegister(m_link.Reply_Buf, r.start, requests::VersionRegister));
+    // Modules before 2.0 have no analogue use of inputs 3 and 4.
+    if (Module_Version < 20)
+        setInputModes(0, 0);
+    emit moduleVersionChecked(Module_Version);
+    return true;
+}
+
+// --- ticks ---
+
+void PollCycle::setLamps(bool txd, bool rxd) {
+    if (txd == m_txd && rxd == m_rxd)
+        return;
+    m_txd = txd;
+    m_rxd = rxd;
+    emit lampsChanged(txd, rxd);
+}
+
+void PollCycle::setStale(bool stale) {
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    emit staleChanged(stale);
+}
+
+void PollCycle::Sample_Timer_Tick() {
+    // One exchange at a time: a tick that falls due while an earlier tick (or any
+    // other exchange) still waits for its reply skips its turn.
+    if (m_inTick || m_link.isBusy()) {
+        emit tickSkipped();
+        return;
+    }
+    m_inTick = true;
+    const auto done = qScopeGuard([this] {
+        m_inTick = false;
+        setLamps(false, m_rxd);
+    });
+    setLamps(true, false);
+    if (Resync_Pending)
+        resync();
+    else
+        poll();
+}
+
+void PollCycle::resync() {
+    // Pending requests wait for the first polling tick.
+    setStale(true);
+    if (m_pageEntry) {
+        m_pageEntry();
+    } else {
+        if (!m_link.isOpen())
+            m_link.Open_Port();
+        readCaptions();
+    }
+    checkModuleVersion();
+    emit tickFinished(false, false, false);
+}
+
+void PollCycle::poll() {
+    if (Remote_Command_Pending > 0) {
+        const unsigned clicks = m_remoteClicks;
+        const int bit = Remote_Command_Pending - 1;
+        const bool echoed = sendRemoteCommand(m_link, m_address, bit);
+        emit remoteCommandSent(bit, echoed);
+        // Cleared whatever the outcome; a cancelled command is not repeated.
+        if (clicks == m_remoteClicks)
+            Remote_Command_Pending = 0;
+    }
+
+    const auto &m = requests::MeasurementBlock;
+    const bool measurementsOk =
+        m_link.Read(m_address, m.func, int16_t(m.start), m.count, m.replySize);
+    if (measurementsOk) {
+        MeasurementContext context{m_lang, m_column.switchCaption(), m_decimalPoint};
+        emit measurementsShown(Set_Display_Value(m_link.Reply_Buf, context));
+    } else {
+        qCDebug(lcPoll) << "measurement read failed:" << linkErrorText(m_link.lastError());
+        Resync_Pending = true;
+    }
+
+    const auto &b = requests::StatusBits;
+    const bool statusOk = m_link.Read(m_address, b.func, int16_t(b.start), b.count, b.replySize);
+    if (statusOk) {
+        StatusContext context = m_statusContext;
+        context.lang = m_lang;
+        if (const auto view = Display_Status(m_link.Reply_Buf, context, m_status))
+            emit statusShown(*view);
+    } else {
+        qCDebug(lcPoll) << "status read failed:" << linkErrorText(m_link.lastError());
+        Resync_Pending = true;
+    }
+
+    // Settings go out even when the reads failed.
+    serveSetting();
+
+    setStale(!(measurementsOk && statusOk));
+    setLamps(m_txd, true);
+    emit tickFinished(true, measurementsOk, statusOk);
+}
+
+WritePlan PollCycle::planFor(Setting setting) {
+    switch (setting) {
+    case Setting::RunTime:
+    case Setting::Starts: {
+        if (!m_counters)
+            return {{}, QStringLiteral("no counter values to send")};
+        const CounterInputs in = m_counters();
+        return setting == Setting::RunTime ? runTimePlan(in.runHours, in.runMinutes, m_lang)
+                                           : startsPlan(in.starts, m_lang);
+    }
+    case Setting::ClockFromPickers:
+        if (!m_pickers)
+            return {{}, QStringLiteral("no date and time to send")};
+        return clockPlan(m_pickers(), m_lang);
+    case Setting::ClockFromPc:
+        // One reading of the PC clock for all six registers: fields read one by one
+        // could straddle a minute or midnight and set the module a minute or a day off.
+        return clockPlan(m_pcClock(), m_lang);
+    }
+    return {};
+}
+
+void PollCycle::serveSetting() {
+    const unsigned counterClicks = m_counterClicks;
+    const unsigned clockClicks = m_clockClicks;
+
+    // At most one setting a tick; a counter request goes first and drops a clock
+    // request pending beside it.
+    std::optional<Setting> setting;
+    if (Counter_Set_Pending == 1)
+        setting = Setting::RunTime;
+    else if (Counter_Set_Pending == 2)
+        setting = Setting::Starts;
+    else if (Clock_Set_Pending == 1)
+        setting = Setting::ClockFromPickers;
+    else if (Clock_Set_Pending == 2)
+        setting = Setting::ClockFromPc;
+
+    if (setting) {
+        const WritePlan plan = planFor(*setting);
+        if (!plan.ok()) {
+            qCDebug(lcPoll) << "setting refused:" << plan.error;
+            emit settingRefused(*setting, plan.error);
+        } else {
+            const int written = writeChain(m_link, plan.writes);
+            emit settingWritten(*setting, written, int(plan.writes.size()));
+        }
+    }
+
+    if (counterClicks == m_counterClicks)
+        Counter_Set_Pending = 0;
+    if (clockClicks == m_clockClicks)
+        Clock_Set_Pending = 0;
+}
+
+void PollCycle::Alarms_Timer_Tick() {
+    emit alarmHeadingsChanged(alarmsTick(m_status.lists, Shutdown_Blink));
+}
+
+void PollCycle::PCTime_Timer_Tick() {
+    setLamps(false, false);
+    const auto [date, time] = pcClockTexts(m_pcClock());
+    emit pcClockShown(date, time);
+}
+
+} // namespace trv::monitor

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "caption_display.h"
+#include "label_texts.h"
+#include "measurement_display.h"
+#include "monitor_texts.h"
+#include "remote_commands.h"
+#include "status_display.h"
+#include "voltage_column.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPoll)
+
+namespace trv {
+class SerialLink;
+}
+
+namespace trv::monitor {
+
+// The live pages' polling. The owner drives it from its timers (Sample_Timer ->
+// Sample_Timer_Tick, Alarms_Timer -> Alarms_Timer_Tick, PCTime_Timer ->
+// PCTime_Timer_Tick); clicks only fill the pending slots, and the next polling tick
+// sends what they ask for. Views bind to the signals.
+class PollCycle : public QObject {
+    Q_OBJECT
+public:
+    enum class Setting { RunTime, Starts, ClockFromPickers, ClockFromPc };
+    Q_ENUM(Setting)
+
+    struct CounterInputs {
+        QString runHours;   // RunText_0
+        QString runMinutes; // RunText_1
+        QString starts;     // RunText_2
+    };
+
+    explicit PollCycle(SerialLink &link, QObject *parent = nullptr);
+
+    // --- settings of the owner ---
+    void setModuleAddress(uint8_t address) { m_address = address; }
+    uint8_t moduleAddress() const { return m_address; }
+    void setLanguage(Lang lang) { m_lang = lang; }
+    Lang language() const { return m_lang; }
+    void setDecimalPoint(const QString &point) { m_decimalPoint = point; }
+    // Positions of Comb_Fule_Type and Comb_Sensor_Type (0: inputs 3 and 4 are digital).
+    void setInputModes(int fuelType, int sensorType);
+    // The page-entry routine a re-synchronising tick runs. The default opens the
+    // port when it is closed and reads the caption block (readCaptions()).
+    void setPageEntry(std::function<void()> routine) { m_pageEntry = std::move(routine); }
+    // Read when a setting is sent, not when it was clicked.
+    void setCounterInputs(std::function<CounterInputs()> source) { m_counters = std::move(source); }
+    void setClockPickers(std::function<QDateTime()> source) { m_pickers = std::move(source); }
+    void setPcClock(std::function<QDateTime()> source) { m_pcClock = std::move(source); }
+
+    // --- clicks: each fills its slot, replacing what was there ---
+    void Remote_Command_Click(int index);
+    void RuntimeSet_Command_Click();
+    void RunNumSet_Command_Click();
+    void Command_Dg_Click(int index);
+    void Change_LN_Command_Click(int index);
+
+    // --- page entry ---
+    // Clears Resync_Pending and reads the caption block; on success applies the
+    // captions and the voltage-column layout, on failure sets Resync_Pending.
+    bool readCaptions();
+    // The page-entry step for the editor's AC system position.
+    void applyPageEntryLayout(int acSystemPosition);
+    // Reads register 50 into Module_Version; a failed read changes nothing.
+    bool checkModuleVersion();
+
+    // --- timers ---
+    void Sample_Timer_Tick();
+    void Alarms_Timer_Tick();
+    void PCTime_Timer_Tick();
+
+    // --- state ---
+    bool Resync_Pending = true;
+    int16_t Remote_Command_Pending = 0;
+    uint8_t Counter_Set_Pending = 0;
+    uint8_t Clock_Set_Pending = 0;
+    bool Shutdown_Blink = false;
+    int16_t Module_Version = 0;
+
+    bool isStale() const { return m_stale; }
+    const StatusState &statusState() const { return m_status; }
+    const VoltageColumn &voltageColumn() const { return m_column; }
+    bool txdLamp() const { return m_txd; }
+    bool rxdLamp() const { return m_rxd; }
+
+signals:
+    // TXD_Lamp / RXD_Lamp: green while true, white otherwise.
+    void lampsChanged(bool txdGreen, bool rxdGreen);
+    void measurementsShown(const trv::monitor::LabelTexts &labels);
+    void statusShown(const trv::monitor::StatusView &view);
+    void captionsShown(const trv::monitor::LabelTexts &captions);
+    void voltageColumnChanged();
+    void moduleVersionChecked(int version);
+    // The displays hold the values of the last good read while true.
+    void staleChanged(bool stale);
+    void alarmHeadingsChanged(const trv::monitor::AlarmHeadings &headings);
+    void pcClockShown(const QString &date, const QString &time);
+    void remoteCommandSent(int bit, bool echoed);
+    // written of total registers went through (fewer when a retry was cancelled).
+    void settingWritten(trv::monitor::PollCycle::Setting setting, int written, int total);
+    void settingRefused(trv::monitor::PollCycle::Setting setting, const QString &message);
+    // A tick fell due while an exchange was still waiting and skipped its turn.
+    void tickSkipped();
+    // polled: false for a re-synchronising tick.
+    void tickFinished(bool polled, bool measurementsOk, bool statusOk);
+
+private:
+    void setLamps(bool txd, bool rxd);
+    void setStale(bool stale);
+    void resync();
+    void poll();
+    void serveSetting();
+    WritePlan planFor(Setting setting);
+
+    SerialLink &m_link;
+    uint8_t m_address = 1;
+    Lang m_lang = Lang::English;
+    QString m_decimalPoint = QStringLiteral(".");
+    StatusContext m_statusContext;
+    std::function<void()> m_pageEntry;
+    std::function<CounterInputs()> m_counters;
+    std::function<QDateTime()> m_pickers;
+    std::function<QDateTime()> m_pcClock;
+
+    // Bumped by every click, so a click that arrives while the tick is sending the
+    // previous request of its slot survives for the next tick.
+    unsigned m_remoteClicks = 0;
+    unsigned m_counterClicks = 0;
+    unsigned m_clockClicks = 0;
+
+    StatusState m_status;
+    VoltageColumn m_column;
+    bool m_inTick = false;
+    bool m_stale = false;
+    bool m_txd = false;
+    bool m_rxd = false;
+};
+
+} // namespace trv::monitor

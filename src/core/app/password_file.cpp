@@ -1,0 +1,203 @@
+#include "password_file.h"
+
+#include "password_hash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace trv::app {
+
+namespace {
+
+// pw.dat is about 1.4 KB; what lies beyond this is filler the login never reads.
+constexpr qint64 ReadLimit = 64 * 1024;
+
+QList<QByteArray> splitLines(const QByteArray &text, int maxLines)
+{
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    while (pos < text.size() && lines.size() < maxLines) {
+        qsizetype end = text.indexOf('\n', pos);
+        const bool lastOne = end < 0;
+        if (lastOne)
+            end = text.size();
+        QByteArray line = text.mid(pos, end - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool saveWhole(const QString &path, const QByteArray &text, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // A writable file in a read-only directory is still updated, just not atomically.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString issueText(const FileIssue &issue, Lang lang)
+{
+    const char *key = "";
+    switch (issue.problem) {
+    case FileProblem::None:
+        return {};
+    case FileProblem::CannotRead:
+        key = "msg.fileCannotRead";
+        break;
+    case FileProblem::CannotCreate:
+        key = "msg.fileCannotCreate";
+        break;
+    case FileProblem::CannotWrite:
+        key = "msg.fileCannotWrite";
+        break;
+    case FileProblem::LogCannotWrite:
+        key = "msg.logCannotWrite";
+        break;
+    case FileProblem::MastersCannotRead:
+        key = "msg.mastersCannotRead";
+        break;
+    case FileProblem::MastersMalformed:
+        key = "msg.mastersMalformed";
+        break;
+    }
+    return tx(key, lang).arg(QDir::toNativeSeparators(issue.path), issue.detail);
+}
+
+bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue)
+{
+    *lines = {};
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.read(ReadLimit);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        *issue = {FileProblem::CannotRead, path, file.errorString()};
+        return false;
+    }
+    const QList<QByteArray> read = splitLines(text, 3);
+    for (qsizetype i = 0; i < read.size(); ++i)
+        (*lines)[i] = read[i];
+    return true;
+}
+
+QByteArray passwordFileText(const PasswordLines &lines, const QByteArray &filler)
+{
+    QByteArray text;
+    for (const QByteArray &line : lines)
+        text += line + "\r\n";
+    return text + filler + "\r\n";
+}
+
+QByteArray randomFiller()
+{
+    // Printable characters, so the file stays plain text in any code page.
+    QByteArray filler(FillerLength, ' ');
+    for (char &c : filler)
+        c = char(QRandomGenerator::global()->bounded('!', '~' + 1));
+    return filler;
+}
+
+std::optional<QByteArray> storedLineFor(const QString &password)
+{
+    if (password.isEmpty())
+        return QByteArray("");
+    return hashPassword(password);
+}
+
+bool changePassword(const QString &path, int lineNo, const QString &password, FileIssue *issue)
+{
+    if (lineNo < 1 || lineNo > 3) {
+        *issue = {FileProblem::CannotWrite, path, QStringLiteral("line %1").arg(lineNo)};
+        return false;
+    }
+    PasswordLines lines;
+    FileIssue readIssue;
+    if (!readPasswordLines(path, &lines, &readIssue)) {
+        *issue = {FileProblem::CannotWrite, path, readIssue.detail};
+        return false;
+    }
+    const std::optional<QByteArray> stored = storedLineFor(password);
+    if (!stored) {
+        *issue = {FileProblem::CannotWrite, path, QStringLiteral("hashing failed")};
+        return false;
+    }
+    lines[lineNo - 1] = *stored;
+    QString error;
+    if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error)) {
+        *issue = {FileProblem::CannotWrite, path, error};
+        return false;
+    }
+    return true;
+}
+
+bool registerInUninstallLog(const QString &logPath, const QString &passwordPath, FileIssue *issue)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly)) {
+        *issue = {FileProblem::LogCannotWrite, logPath, log.errorString()};
+        return false;
+    }
+    const QByteArray old = log.readAll();
+    if (log.error() != QFileDevice::NoError) {
+        *issue = {FileProblem::LogCannotWrite, logPath, log.errorString()};
+        return false;
+    }
+    log.close();
+
+    QByteArray text;
+    for (const QByteArray &line : splitLines(old, int(old.size()) + 1))
+        text += line + "\r\n";
+    const QString fullPath = QDir::toNativeSeparators(QFileInfo(passwordPath).absoluteFilePath());
+    text += "ACTION: PrivateFile:  \"" + fullPath.toLocal8Bit() + "\"\r\n";
+
+    QString error;
+    if (!saveWhole(logPath, text, &error)) {
+        *issue = {FileProblem::LogCannotWrite, logPath, error};
+        return false;
+    }
+    return true;
+}
+
+LoginLines preparePasswordFile(const AppPaths &paths)
+{
+    LoginLines result;
+    const QString path = paths.passwordFile();
+    const bool isNew = !QFileInfo::exists(path);
+
+    // The installer's log covers the program directory only.
+    if (isNew && paths.passwordFileBesideProgram() && QFileInfo::exists(paths.uninstallLog())) {
+        FileIssue issue;
+        if (!registerInUninstallLog(paths.uninstallLog(), path, &issue))
+            result.issues << issue;
+    }
+
+    if (isNew) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::Append))
+            result.issues << FileIssue{FileProblem::CannotCreate, path, file.errorString()};
+    }
+
+    FileIssue issue;
+    result.readable = readPasswordLines(path, &result.lines, &issue);
+    if (!result.readable)
+        result.issues << issue;
+    return result;
+}
+
+} // namespace trv::app

@@ -1,12 +1,12 @@
+#include "startup.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("TRV572"));
-    placeholder.setObjectName("FrmMain");
-    placeholder.resize(400, 200);
-    placeholder.show();
+    QApplication::setApplicationName(QStringLiteral("trv572"));
+    trv::gui::StartUp startUp;
+    startUp.Main();
     return app.exec();
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace trv::gui {
+
+// A modal message box of the tool: every message goes through showMessage, so tests
+// can answer them without a modal loop.
+struct Message {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+using MessageHandler = std::function<QMessageBox::StandardButton(QWidget *parent, const Message &)>;
+
+// Replaces the real message box (tests); an empty handler restores it.
+void setMessageHandler(MessageHandler handler);
+
+QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message);
+
+} // namespace trv::gui

@@ -1,0 +1,38 @@
+#include "page_edit_config.h"
+
+#include "tab_sets.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace trv::gui {
+
+namespace {
+
+QTabWidget *nested(const char *name, int pages, QTabWidget *outer, int outerPage)
+{
+    QWidget *host = outer->widget(outerPage);
+    QTabWidget *tabs = makeTabSet(name, pages, host);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(tabs);
+    return tabs;
+}
+
+} // namespace
+
+EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SSTab1_Page1"));
+    SSTab2 = makeTabSet("SSTab2", 11, this);
+    SSTab3 = nested("SSTab3", 3, SSTab2, 2);
+    SSTab6_0 = nested("SSTab6_0", 2, SSTab2, 3);
+    SSTab4 = nested("SSTab4", 2, SSTab2, 4);
+    SSTab6_1 = nested("SSTab6_1", 2, SSTab2, 10);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(SSTab2);
+}
+
+} // namespace trv::gui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace trv::gui {
+
+// Page " Edit Config ": the configuration editors on the inner tab set SSTab2 and its
+// nested tab sets. The editors fill the pages "<tab set>_Page<i>".
+class EditConfigPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditConfigPage(QWidget *parent = nullptr);
+
+    // Inner pages of SSTab2 on which the module's counters and clock are live.
+    static constexpr int EngineRunPage = 5;
+    static constexpr int DatePage = 9;
+
+    QTabWidget *SSTab2;
+    QTabWidget *SSTab3;   // on "Inputs/Outputs"
+    QTabWidget *SSTab6_0; // on " Timers "
+    QTabWidget *SSTab4;   // on "Threshold"
+    QTabWidget *SSTab6_1; // on "60HZ"
+};
+
+} // namespace trv::gui

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -28,11 +29,26 @@ SerialLink::~SerialLink()
     closePort();
 }
 
+// A terminal whose other end went away (adapter unplugged, pseudo-terminal
+// closed) reads as end of file, which Qt reports as a plain read error.
+static bool hungUp(const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{port.handle(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR));
+#else
+    Q_UNUSED(port);
+    return false;
+#endif
+}
+
 void SerialLink::handlePortError(QSerialPort::SerialPortError error)
 {
     // A vanished device keeps signalling; close it so nothing spins, and any
     // waiting exchange ends through aboutToClose.
-    if (error == QSerialPort::ResourceError && m_port.isOpen()) {
+    const bool lost = error == QSerialPort::ResourceError ||
+                      (error == QSerialPort::ReadError && hungUp(m_port));
+    if (lost && m_port.isOpen()) {
         qCWarning(lcLink) << "port lost:" << m_port.portName() << m_port.errorString();
         m_port.close();
         emit portLost();

@@ -1,0 +1,634 @@
+#include "app/app_paths.h"
+#include "app/app_values.h"
+#include "app/password_file.h"
+#include "app/password_hash.h"
+#include "frm_access.h"
+#include "frm_main.h"
+#include "frm_password.h"
+#include "link/crc.h"
+#include "link/port_map.h"
+#include "link/serial_link.h"
+#include "messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace trv;
+using namespace trv::app;
+using namespace trv::gui;
+
+namespace {
+
+const QString Master5 = QStringLiteral("ABCDE");
+const QString Master6 = QStringLiteral("ABCDEF");
+
+// The module end of a pseudo-terminal: COM1 of the tool. It answers the caption-block
+// read when asked to, and stays silent otherwise.
+class FakeModule {
+public:
+    FakeModule()
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            return;
+        m_slave = QString::fromLocal8Bit(ptsname(m_master));
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { take(); });
+    }
+    ~FakeModule()
+    {
+        m_notifier.reset();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    QString device() const { return m_slave; }
+    PortMap portMap() const
+    {
+        PortMap map;
+        map.applyText("COM1=" + m_slave);
+        return map;
+    }
+
+    bool answerCaptions = true;
+    int captionReads = 0;
+
+private:
+    void take()
+    {
+        char buf[256];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        m_in.append(buf, n);
+        while (m_in.size() >= 8) {
+            const QByteArray frame = m_in.left(8);
+            m_in.remove(0, 8);
+            if (frame[1] == 3 && frame[2] == 0 && frame[3] == 52 && frame[5] == 81) {
+                ++captionReads;
+                if (answerCaptions)
+                    reply(81);
+            }
+        }
+    }
+    void reply(int registers)
+    {
+        QByteArray out;
+        out.append(char(1)).append(char(3)).append(char(2 * registers));
+        out.append(QByteArray(2 * registers, '\0'));
+        const uint16_t crc = crc16Modbus(out);
+        out.append(char(crc & 0xFF)).append(char(crc >> 8));
+        [[maybe_unused]] auto written = ::write(m_master, out.constData(), size_t(out.size()));
+    }
+
+    int m_master = -1;
+    QString m_slave;
+    QByteArray m_in;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// Answers every message box without a modal loop and keeps what it showed.
+struct Messages {
+    QList<Message> seen;
+    QList<QMessageBox::StandardButton> answers;
+    Messages()
+    {
+        setMessageHandler([this](QWidget *, const Message &m) {
+            seen << m;
+            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        });
+    }
+    ~Messages() { setMessageHandler({}); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString hiddenPages(QTabWidget *tabs)
+{
+    QString hidden;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (!tabs->isTabVisible(i))
+            hidden += QString::number(i);
+    return hidden;
+}
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+
+bool active(QWidget *w, const char *timer)
+{
+    return w->findChild<QTimer *>(QLatin1String(timer))->isActive();
+}
+
+} // namespace
+
+class TestGuiShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    AppPaths paths() const { return AppPaths(m_dir->path(), m_dir->filePath("user")); }
+
+    // Logs in through the real login window; true when the window let us in.
+    bool login(AppValues &values, const QString &password, bool english = true)
+    {
+        FrmAccess access(values, paths());
+        access.show();
+        QSignalSpy in(&access, &FrmAccess::loggedIn);
+        if (english)
+            QTest::mouseClick(child<QLabel>(&access, "Image1_0"), Qt::LeftButton);
+        auto *box = child<QLineEdit>(&access, "txtPassword");
+        QTest::keyClicks(box, password);
+        QTest::keyClick(box, Qt::Key_Return);
+        return in.count() == 1 && !access.isVisible();
+    }
+
+    std::unique_ptr<FrmMain> openMain(AppValues &values, const PortMap &ports)
+    {
+        auto main = std::make_unique<FrmMain>(values, paths());
+        main->link().setPortMap(ports);
+        main->Form_Load();
+        main->show();
+        return main;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setHashLimits(minimumHashLimits());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const PasswordLines lines{*hashPassword("op1"), *hashPassword("tech2"),
+                                  *hashPassword("eng3")};
+        QFile pw(m_dir->filePath("pw.dat"));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write(passwordFileText(lines, randomFiller()));
+        pw.close();
+        QFile masters(paths().mastersFile());
+        QVERIFY(masters.open(QIODevice::WriteOnly));
+        masters.write("level4=" + *hashPassword(Master5) + "\nlevel5=" + *hashPassword(Master6) +
+                      "\n");
+    }
+
+    void loginLandsOnItsPage_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("accessLabel");
+        QTest::addColumn<bool>("changePasswordShown");
+        QTest::newRow("op1") << "op1" << 1 << 2 << "014" << "operator" << false;
+        QTest::newRow("tech2") << "tech2" << 2 << 0 << "4" << "Technician" << false;
+        QTest::newRow("eng3") << "eng3" << 3 << 0 << "4" << "Engineer" << true;
+        QTest::newRow("five-letter master") << Master5 << 4 << 0 << "4" << "Superuser" << true;
+        QTest::newRow("six-letter master") << Master6 << 5 << 0 << "" << "Superuser" << true;
+    }
+    void loginLandsOnItsPage()
+    {
+        QFETCH(QString, password);
+        Messages messages;
+        AppValues values;
+        QVERIFY(login(values, password));
+        QTEST(int(values.AccessLevel), "level");
+        QCOMPARE(values.UserLanguage, QStringLiteral("English"));
+
+        auto main = openMain(values, PortMap());
+        QTEST(main->SSTab1->currentIndex(), "page");
+        QTEST(hiddenPages(main->SSTab1), "hidden");
+        QTEST(child<QLabel>(main.get(), "Access_Label")->text(), "accessLabel");
+        QTEST(!child<QGroupBox>(main.get(), "Frame2_83")->isHidden(), "changePasswordShown");
+        QVERIFY(!active(main.get(), "Sample_Timer"));
+        QVERIFY(messages.seen.isEmpty());
+    }
+
+    void wrongPasswordStaysOnLogin()
+    {
+        Messages messages;
+        AppValues values;
+        values.AccessLevel = 3;
+        FrmAccess access(values, paths());
+        access.show();
+        QSignalSpy in(&access, &FrmAccess::loggedIn);
+        auto *box = child<QLineEdit>(&access, "txtPassword");
+        QTest::keyClicks(box, "ENG3");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(in.count(), 0);
+        QCOMPARE(int(values.AccessLevel), 0);
+        QVERIFY(access.isVisible());
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(messages.seen.size(), 1);
+        // The window opened in Chinese.
+        QCOMPARE(messages.seen[0].text, QStringLiteral("口令错误！ 请重试！"));
+        QCOMPARE(messages.seen[0].title, QStringLiteral("Error"));
+        QCOMPARE(messages.seen[0].icon, QMessageBox::Information);
+    }
+
+    void languageChoiceOnLogin()
+    {
+        AppValues values;
+        FrmAccess access(values, paths());
+        access.show();
+        QCOMPARE(access.windowTitle(), QStringLiteral("登录"));
+        QCOMPARE(values.UserLanguage, QStringLiteral("Chinese"));
+        QTest::mouseClick(child<QLabel>(&access, "Image1_0"), Qt::LeftButton);
+        QCOMPARE(values.UserLanguage, QStringLiteral("English"));
+        QCOMPARE(access.windowTitle(), QStringLiteral("Security Access"));
+        QCOMPARE(child<QPushButton>(&access, "cmdCancel")->text(), QStringLiteral("&EXIT"));
+        QTest::mouseClick(child<QLabel>(&access, "Image1_1"), Qt::LeftButton);
+        QCOMPARE(values.UserLanguage, QStringLiteral("Chinese"));
+        QCOMPARE(child<QLabel>(&access, "Label1")->text(), QStringLiteral("输入口令："));
+        child<QAbstractButton>(&access, "Language_Option_0")->click();
+        QCOMPARE(values.UserLanguage, QStringLiteral("English"));
+    }
+
+    void exitBeforeLoginTouchesNoFile_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("EXIT button") << false;
+        QTest::newRow("Esc key") << true;
+    }
+    void exitBeforeLoginTouchesNoFile()
+    {
+        QFETCH(bool, escape);
+        QTemporaryDir empty;
+        AppValues values;
+        FrmAccess access(values, AppPaths(empty.path(), empty.filePath("user")));
+        access.show();
+        QSignalSpy exit(&access, &FrmAccess::exitRequested);
+        if (escape)
+            QTest::keyClick(child<QLineEdit>(&access, "txtPassword"), Qt::Key_Escape);
+        else
+            QTest::mouseClick(child<QPushButton>(&access, "cmdCancel"), Qt::LeftButton);
+        QCOMPARE(exit.count(), 1);
+        QVERIFY(!access.isVisible());
+        QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    void captionsOfBothLanguages()
+    {
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, PortMap());
+        QCOMPARE(main->windowTitle(), QStringLiteral("TRV572 V1.0.0.4"));
+        QCOMPARE(main->size(), QSize(625, 425));
+        QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控"));
+        QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(), QStringLiteral("读取配置"));
+        QCOMPARE(child<QLabel>(main.get(), "Label66_0")->text(), QStringLiteral("波特率"));
+        QCOMPARE(child<QLabel>(main.get(), "Label66_5")->text(), QStringLiteral("9600"));
+        QCOMPARE(child<QTabWidget>(main.get(), "SSTab6_1")->tabText(0), QStringLiteral("速度控制"));
+
+        values.UserLanguage = QStringLiteral("English");
+        auto english = openMain(values, PortMap());
+        QCOMPARE(english->SSTab1->tabText(0), QStringLiteral(" Config Manager "));
+        QCOMPARE(child<QTabWidget>(english.get(), "SSTab2")->tabText(5),
+                 QStringLiteral("Engine  Run"));
+        QCOMPARE(child<QGroupBox>(english.get(), "Frame2_81")->title(),
+                 QStringLiteral("Communications settings"));
+        QCOMPARE(child<QLabel>(english.get(), "Label66_8")->text(), QStringLiteral("1"));
+        // "Analogue inputs" is hidden for every level, the other inner pages start at 0.
+        auto *sstab3 = child<QTabWidget>(english.get(), "SSTab3");
+        QCOMPARE(hiddenPages(sstab3), QStringLiteral("0"));
+        QCOMPARE(child<QTabWidget>(english.get(), "SSTab2")->currentIndex(), 0);
+        QCOMPARE(child<QLabel>(english.get(), "Module_Label")->text(), QStringLiteral("TRV572"));
+        QCOMPARE(child<QLabel>(english.get(), "Label55_0")->text(), QStringLiteral("TRV572"));
+    }
+
+    void pageEntry_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("polling"); // Sample_Timer, Alarms_Timer, PCTime_Timer
+        QTest::addColumn<bool>("adjusting");
+        QTest::newRow("Config Manager") << 0 << 0 << false << false << false;
+        QTest::newRow("Edit Config on Module") << 1 << 0 << false << false << false;
+        QTest::newRow("Edit Config on Engine Run") << 1 << 5 << true << true << false;
+        QTest::newRow("Edit Config on Date") << 1 << 9 << true << true << false;
+        QTest::newRow("Edit Config on 60HZ") << 1 << 10 << false << false << false;
+        QTest::newRow("Remote supervision") << 2 << 0 << true << true << false;
+        QTest::newRow("Setup") << 3 << 0 << true << false << false;
+        QTest::newRow("Adjust") << 4 << 0 << true << false << true;
+    }
+    void pageEntry()
+    {
+        QFETCH(int, page);
+        QFETCH(int, inner);
+        Messages messages;
+        FakeModule module;
+        QVERIFY(!module.device().isEmpty());
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, module.portMap());
+        int captions = 0;
+        main->addHook(FrmMain::Hook::SetDisplayCaption, [&] { ++captions; });
+        QCOMPARE(child<QComboBox>(main.get(), "COM_Combo")->currentText(), QStringLiteral("COM1"));
+        QVERIFY(!main->link().isOpen()); // " Config Manager " closed it
+
+        {
+            QSignalBlocker quiet(main->findChild<QTabWidget *>("SSTab2"));
+            main->findChild<QTabWidget *>("SSTab2")->setCurrentIndex(inner);
+        }
+        // Come from another page that changes everything the target must set.
+        main->SSTab1->setCurrentIndex(page == 4 ? 2 : 4);
+        main->SSTab1->setCurrentIndex(page);
+
+        QTEST(main->link().isOpen(), "portOpen");
+        QFETCH(bool, polling);
+        QCOMPARE(active(main.get(), "Sample_Timer"), polling);
+        QCOMPARE(active(main.get(), "Alarms_Timer"), polling);
+        QCOMPARE(active(main.get(), "PCTime_Timer"), polling);
+        QTEST(active(main.get(), "TmrAdjust"), "adjusting");
+        if (polling) {
+            QCOMPARE(captions, 1);
+            QVERIFY(!main->Resync_Pending);
+        }
+        QCOMPARE(int(values.ComPortNo), 1);
+        QVERIFY(messages.seen.isEmpty());
+    }
+
+    void silentModuleLeavesResyncPending()
+    {
+        FakeModule module;
+        module.answerCaptions = false;
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, module.portMap());
+        int captions = 0;
+        main->addHook(FrmMain::Hook::SetDisplayCaption, [&] { ++captions; });
+        main->SSTab1->setCurrentIndex(2);
+        QCOMPARE(module.captionReads, 1);
+        QCOMPARE(captions, 0);
+        QVERIFY(main->Resync_Pending);
+        QVERIFY(active(main.get(), "Sample_Timer"));
+        QVERIFY(active(main.get(), "Alarms_Timer"));
+    }
+
+    void innerPageStartsPollingOnly()
+    {
+        FakeModule module;
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, module.portMap());
+        main->SSTab1->setCurrentIndex(1);
+        auto *sstab2 = main->findChild<QTabWidget *>("SSTab2");
+        QVERIFY(!main->link().isOpen());
+        sstab2->setCurrentIndex(9);
+        QVERIFY(active(main.get(), "Sample_Timer"));
+        QVERIFY(!active(main.get(), "PCTime_Timer"));
+        QVERIFY(!main->link().isOpen());
+        QCOMPARE(module.captionReads, 0);
+        sstab2->setCurrentIndex(1); // leaving 9 keeps the timer...
+        QVERIFY(active(main.get(), "Sample_Timer"));
+        main->SSTab1->setCurrentIndex(0); // ...until the main page changes
+        QVERIFY(!active(main.get(), "Sample_Timer"));
+    }
+
+    void operatorWaitsForFirstPageEntry()
+    {
+        FakeModule module;
+        AppValues values;
+        values.AccessLevel = 1;
+        auto main = openMain(values, module.portMap());
+        QCOMPARE(main->SSTab1->currentIndex(), 2);
+        QVERIFY(main->link().isOpen()); // left open by the port choice
+        QVERIFY(!active(main.get(), "Sample_Timer"));
+        QVERIFY(!active(main.get(), "PCTime_Timer"));
+        QCOMPARE(module.captionReads, 0);
+        main->SSTab1->setCurrentIndex(3);
+        main->SSTab1->setCurrentIndex(2);
+        QCOMPARE(module.captionReads, 1);
+        QVERIFY(active(main.get(), "Sample_Timer"));
+    }
+
+    void portChoice_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << "English" << "The Com1 can't open! Please select other one!"
+                                 << "Warning";
+        QTest::newRow("Chinese") << "Chinese" << "Com1口打开错误！请重新设置！"
+                                 << "通讯口设置错误";
+    }
+    void portChoice()
+    {
+        QFETCH(QString, language);
+        Messages messages;
+        FakeModule module;
+        AppValues values;
+        values.AccessLevel = 5;
+        values.UserLanguage = language;
+        auto main = openMain(values, module.portMap());
+        auto *list = child<QComboBox>(main.get(), "COM_Combo");
+        QCOMPARE(list->count(), 1);
+
+        // Choosing the open port again reopens it and stops the polling.
+        main->SSTab1->setCurrentIndex(2);
+        QVERIFY(active(main.get(), "Sample_Timer"));
+        emit list->activated(0);
+        QVERIFY(main->link().isOpen());
+        QVERIFY(!active(main.get(), "Sample_Timer"));
+        QVERIFY(messages.seen.isEmpty());
+
+        // A port that cannot be opened stays closed and says so.
+        main->SSTab1->setCurrentIndex(3);
+        main->SSTab1->setCurrentIndex(2);
+        PortMap gone;
+        gone.applyText("COM1=" + m_dir->filePath("gone"));
+        main->link().setPortMap(gone);
+        emit list->activated(0);
+        QVERIFY(!main->link().isOpen());
+        QVERIFY(active(main.get(), "Sample_Timer"));
+        QCOMPARE(messages.seen.size(), 1);
+        QTEST(messages.seen[0].text, "text");
+        QTEST(messages.seen[0].title, "title");
+    }
+
+    void noPortAtAll()
+    {
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, PortMap());
+        QCOMPARE(child<QComboBox>(main.get(), "COM_Combo")->count(), 0);
+        main->SSTab1->setCurrentIndex(3);
+        QVERIFY(!main->link().isOpen());
+        QCOMPARE(int(values.ComPortNo), 0);
+    }
+
+    void closeConfirmation_data()
+    {
+        QTest::addColumn<bool>("viaButton");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Exit program, Cancel") << true << false;
+        QTest::newRow("close box, Cancel") << false << false;
+        QTest::newRow("Exit program, OK") << true << true;
+        QTest::newRow("close box, OK") << false << true;
+    }
+    void closeConfirmation()
+    {
+        QFETCH(bool, viaButton);
+        QFETCH(bool, ok);
+        Messages messages;
+        messages.answers << (ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        FakeModule module;
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, module.portMap());
+        main->SSTab1->setCurrentIndex(2);
+        QSignalSpy ending(main.get(), &FrmMain::programEnding);
+
+        if (viaButton)
+            child<QPushButton>(main.get(), "Exit_Command")->click();
+        else
+            main->close();
+
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].text, QStringLiteral("你确信退出吗？"));
+        QCOMPARE(messages.seen[0].title, QStringLiteral("警  告"));
+        QCOMPARE(messages.seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(ending.count(), ok ? 1 : 0);
+        QCOMPARE(main->isVisible(), !ok);
+        QCOMPARE(main->link().isOpen(), !ok);
+        QCOMPARE(active(main.get(), "Sample_Timer"), !ok);
+    }
+
+    void changedTechnicianPasswordLogsIn()
+    {
+        Messages messages;
+        AppValues values;
+        QVERIFY(login(values, "eng3"));
+        const QByteArray before = readAll(paths().passwordFile());
+        auto main = openMain(values, PortMap());
+        main->SSTab1->setCurrentIndex(3);
+
+        bool sawMismatch = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<FrmPassword *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Password"));
+            QCOMPARE(child<QPushButton>(dialog, "cmdCancel")->text(), QStringLiteral("Cancer"));
+            auto *first = child<QLineEdit>(dialog, "txtPassword");
+            auto *second = child<QLineEdit>(dialog, "txtPassword_Re");
+            QTest::keyClicks(first, "newtech");
+            QTest::keyClicks(second, "newtehc");
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+            // A mismatch keeps the dialog and both entries.
+            sawMismatch = dialog->isVisible() && second->text() == QLatin1String("newtehc");
+            second->clear();
+            QTest::keyClicks(second, "newtech");
+            QTest::keyClick(second, Qt::Key_Return);
+        });
+        QTest::mouseClick(child<QPushButton>(main.get(), "TechnicianPass_Command"), Qt::LeftButton);
+        QVERIFY(sawMismatch);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].text, QStringLiteral("New passwords error, Please try again!"));
+
+        // Lines 1 and 3 kept byte for byte; the old Technician password is gone.
+        const QByteArray after = readAll(paths().passwordFile());
+        QCOMPARE(after.split('\n')[0], before.split('\n')[0]);
+        QCOMPARE(after.split('\n')[2], before.split('\n')[2]);
+        QCOMPARE(int(values.AccessLevel), 3); // the running level stays
+
+        AppValues again;
+        QVERIFY(!login(again, "tech2"));
+        QVERIFY(login(again, "newtech"));
+        QCOMPARE(int(again.AccessLevel), 2);
+    }
+
+    void cancelledChangeLeavesFile()
+    {
+        AppValues values;
+        values.AccessLevel = 3;
+        const QByteArray before = readAll(paths().passwordFile());
+        auto main = openMain(values, PortMap());
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QTest::keyClicks(child<QLineEdit>(dialog, "txtPassword"), "x");
+            QTest::keyClicks(child<QLineEdit>(dialog, "txtPassword_Re"), "x");
+            QTest::keyClick(child<QLineEdit>(dialog, "txtPassword"), Qt::Key_Escape);
+        });
+        main->changePassword(1);
+        QCOMPARE(readAll(paths().passwordFile()), before);
+    }
+
+    void technicianCannotChangePasswords()
+    {
+        AppValues values;
+        values.AccessLevel = 2;
+        const QByteArray before = readAll(paths().passwordFile());
+        auto main = openMain(values, PortMap());
+        bool dialogOpened = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dialog = QApplication::activeModalWidget()) {
+                dialogOpened = true;
+                dialog->close();
+            }
+        });
+        main->changePassword(3);
+        QVERIFY(!dialogOpened);
+        QCOMPARE(readAll(paths().passwordFile()), before);
+    }
+
+    void lineToLineOnEveryPageEntry()
+    {
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, PortMap());
+        // The monitoring page's controls, as that page will create them.
+        auto *host = main->findChild<QWidget *>("SSTab9_Page0");
+        auto *acSystem = new QComboBox(host);
+        acSystem->setObjectName("Edit_Misc_ACsys_Combo");
+        acSystem->addItems({"3 phase,4 wire", "2 phase,3 wire", "Single phase,2 wire",
+                            "3 phase,3 wire"});
+        auto *caption = new QLabel("L-N", host);
+        caption->setObjectName("Test_LN_Label_0");
+        auto *change = new QPushButton("L-N", host);
+        change->setObjectName("Change_LN_Command_1");
+        auto *voltage = new QLabel(host);
+        voltage->setObjectName("MAINS_ULN_Label_2");
+        voltage->hide();
+
+        acSystem->setCurrentIndex(3);
+        main->SSTab1->setCurrentIndex(3); // a page without monitoring switches too
+        QCOMPARE(caption->text(), QStringLiteral("L-L"));
+        QCOMPARE(change->text(), QStringLiteral("L-L"));
+        QVERIFY(!change->isEnabled());
+        QVERIFY(!voltage->isHidden());
+
+        acSystem->setCurrentIndex(0);
+        main->SSTab1->setCurrentIndex(0);
+        QVERIFY(change->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestGuiShell)
+#include "tst_gui_shell.moc"

@@ -1,0 +1,373 @@
+#include "app/access_levels.h"
+#include "app/app_paths.h"
+#include "app/master_passwords.h"
+#include "app/password_file.h"
+#include "app/password_hash.h"
+#include "app/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trv::app;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A stored line from a short description: "" none, "h:pw" hashed, "l:pw" legacy scrambled.
+QByteArray storedLine(const QString &spec)
+{
+    if (spec.isEmpty())
+        return QByteArray("");
+    if (spec.startsWith(QLatin1String("h:")))
+        return hashPassword(spec.mid(2)).value_or(QByteArray());
+    return legacyScramble(spec.mid(2));
+}
+
+const QString Master5 = QStringLiteral("ABCDE");
+const QString Master6 = QStringLiteral("ABCDEF");
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    MasterSecrets m_masters;
+
+private slots:
+    void initTestCase()
+    {
+        setHashLimits(minimumHashLimits());
+        m_masters = {*hashPassword(Master5), *hashPassword(Master6)};
+    }
+
+    void loginOrder_data()
+    {
+        QTest::addColumn<QString>("operatorLine");
+        QTest::addColumn<QString>("technicianLine");
+        QTest::addColumn<QString>("engineerLine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("level");
+
+        QTest::newRow("empty file, empty password") << "" << "" << "" << "" << 3;
+        QTest::newRow("empty file, some password") << "" << "" << "" << "x" << 0;
+        QTest::newRow("only Engineer set, empty password") << "" << "" << "h:eng" << "" << 2;
+        QTest::newRow("only Engineer set, its password") << "" << "" << "h:eng" << "eng" << 3;
+        QTest::newRow("Engineer+Technician set, empty password")
+            << "" << "h:tech" << "h:eng" << "" << 1;
+        QTest::newRow("all set, empty password") << "h:op" << "h:tech" << "h:eng" << "" << 0;
+        QTest::newRow("all set, operator") << "h:op" << "h:tech" << "h:eng" << "op" << 1;
+        QTest::newRow("all set, technician") << "h:op" << "h:tech" << "h:eng" << "tech" << 2;
+        QTest::newRow("Engineer equals Technician") << "h:op" << "h:same" << "h:same" << "same" << 3;
+        QTest::newRow("Technician equals Operator") << "h:same" << "h:same" << "h:eng" << "same" << 2;
+        QTest::newRow("wrong case of a user password") << "h:op" << "h:tech" << "h:eng" << "ENG" << 0;
+        QTest::newRow("prefix of a user password") << "h:op" << "h:tech" << "h:eng" << "en" << 0;
+        QTest::newRow("five-letter master") << "h:op" << "h:tech" << "h:eng" << Master5 << 4;
+        QTest::newRow("six-letter master") << "h:op" << "h:tech" << "h:eng" << Master6 << 5;
+        QTest::newRow("five-letter master in lower case")
+            << "h:op" << "h:tech" << "h:eng" << Master5.toLower() << 0;
+        QTest::newRow("master with empty lines still a master") << "" << "" << "" << Master6 << 5;
+        QTest::newRow("Operator password equal to a master")
+            << "h:" + Master6 << "h:tech" << "h:eng" << Master6 << 1;
+        QTest::newRow("Technician password equal to a master")
+            << "h:op" << "h:" + Master5 << "h:eng" << Master5 << 2;
+        QTest::newRow("legacy Engineer line") << "h:op" << "h:tech" << "l:old3" << "old3" << 3;
+        QTest::newRow("legacy line, wrong case") << "" << "" << "l:old3" << "OLD3" << 0;
+        QTest::newRow("legacy line is not the password itself")
+            << "l:x" << "l:y" << "l:old3" << QString::fromLatin1(legacyScramble("old3")) << 0;
+        QTest::newRow("16 characters") << "" << "" << "h:0123456789abcdef" << "0123456789abcdef" << 3;
+        QTest::newRow("Chinese characters") << "" << "" << "h:工程师" << "工程师" << 3;
+    }
+    void loginOrder()
+    {
+        QFETCH(QString, operatorLine);
+        QFETCH(QString, technicianLine);
+        QFETCH(QString, engineerLine);
+        QFETCH(QString, typed);
+        QFETCH(int, level);
+        const PasswordLines lines{storedLine(operatorLine), storedLine(technicianLine),
+                                  storedLine(engineerLine)};
+        QCOMPARE(checkLogin(typed, lines, m_masters), level);
+    }
+
+    void disabledMastersNeverMatch()
+    {
+        const PasswordLines lines{"x", "y", "z"};
+        QCOMPARE(checkLogin(Master5, lines, MasterSecrets{}), 0);
+        QCOMPARE(checkLogin(QString(), lines, MasterSecrets{}), 0);
+        // A plain-text entry is not a hash and must not work as one.
+        QCOMPARE(checkLogin(Master5, lines, MasterSecrets{Master5.toUtf8(), Master6.toUtf8()}), 0);
+    }
+
+    void shippedMastersAreTheDocumentedDefaults()
+    {
+        const MasterSecrets defaults = defaultMasterSecrets();
+        const PasswordLines lines{"x", "y", "z"};
+        QCOMPARE(checkLogin(QStringLiteral("TRVSU"), lines, defaults), 4);
+        QCOMPARE(checkLogin(QStringLiteral("TRVMST"), lines, defaults), 5);
+        QCOMPARE(checkLogin(QStringLiteral("trvsu"), lines, defaults), 0);
+    }
+
+    void legacyScrambleShiftsEveryCode()
+    {
+        QCOMPARE(legacyScramble(QStringLiteral("abc")), QByteArray("def"));
+        QCOMPARE(legacyScramble(QString()), QByteArray(""));
+        // Beyond one byte nothing can match a legacy line.
+        QVERIFY(legacyScramble(QStringLiteral("工")).isNull());
+    }
+
+    void levelGating_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("currentPage");
+        QTest::addColumn<QString>("hiddenPages");
+        QTest::addColumn<bool>("changePasswordHidden");
+        QTest::addColumn<QString>("nameEn");
+        QTest::addColumn<QString>("nameZh");
+        QTest::newRow("1 operator") << 1 << 2 << "014" << true << "operator" << "操作员";
+        QTest::newRow("2 technician") << 2 << 0 << "4" << true << "Technician" << "技术员";
+        QTest::newRow("3 engineer") << 3 << 0 << "4" << false << "Engineer" << "工程师";
+        QTest::newRow("4 superuser") << 4 << 0 << "4" << false << "Superuser" << "超级用户";
+        QTest::newRow("5 superuser") << 5 << 0 << "" << false << "Superuser" << "超级用户";
+        QTest::newRow("0 failed login gets the narrowest view")
+            << 0 << 2 << "014" << true << "operator" << "操作员";
+        QTest::newRow("6 out of range") << 6 << 2 << "014" << true << "operator" << "操作员";
+    }
+    void levelGating()
+    {
+        QFETCH(int, level);
+        const LevelView view = levelView(level);
+        QTEST(view.currentPage, "currentPage");
+        QString hidden;
+        for (int page = 0; page < MainPageCount; ++page)
+            if (view.hidden[page])
+                hidden += QString::number(page);
+        QTEST(hidden, "hiddenPages");
+        QTEST(view.changePasswordHidden, "changePasswordHidden");
+        QTEST(tx(view.levelNameKey, Lang::English), "nameEn");
+        QTEST(tx(view.levelNameKey, Lang::Chinese), "nameZh");
+    }
+
+    void readLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("line1");
+        QTest::addColumn<QByteArray>("line2");
+        QTest::addColumn<QByteArray>("line3");
+        QTest::newRow("empty file") << QByteArray("") << QByteArray() << QByteArray()
+                                    << QByteArray();
+        QTest::newRow("CR LF lines and filler")
+            << QByteArray("a\r\nb\r\nc\r\nFILLER\r\n") << QByteArray("a") << QByteArray("b")
+            << QByteArray("c");
+        QTest::newRow("LF lines") << QByteArray("a\nb\nc\n") << QByteArray("a") << QByteArray("b")
+                                  << QByteArray("c");
+        QTest::newRow("one line without end") << QByteArray("a") << QByteArray("a") << QByteArray()
+                                              << QByteArray();
+        QTest::newRow("empty middle line") << QByteArray("a\r\n\r\nc\r\n") << QByteArray("a")
+                                           << QByteArray() << QByteArray("c");
+        QTest::newRow("high bytes kept") << QByteArray("\xe9\xff\r\nb\r\nc\r\n")
+                                         << QByteArray("\xe9\xff") << QByteArray("b")
+                                         << QByteArray("c");
+    }
+    void readLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pw.dat");
+        QFETCH(QByteArray, file);
+        writeAll(path, file);
+        PasswordLines lines;
+        FileIssue issue;
+        QVERIFY(readPasswordLines(path, &lines, &issue));
+        QTEST(lines[0], "line1");
+        QTEST(lines[1], "line2");
+        QTEST(lines[2], "line3");
+    }
+
+    void rewriteKeepsOtherLines_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Operator") << 1 << "new1";
+        QTest::newRow("Technician") << 2 << "new2";
+        QTest::newRow("Engineer") << 3 << "0123456789abcdef";
+        QTest::newRow("Technician to no password") << 2 << "";
+    }
+    void rewriteKeepsOtherLines()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pw.dat");
+        // Legacy lines with bytes of every kind, and a hash line.
+        const PasswordLines before{legacyScramble("op\x7b"), QByteArray("\x80\xfe tech"),
+                                   *hashPassword(QStringLiteral("eng"))};
+        writeAll(path, passwordFileText(before, QByteArray(FillerLength, 'x')));
+
+        FileIssue issue;
+        QVERIFY2(changePassword(path, line, password, &issue), qPrintable(issue.detail));
+
+        const QByteArray text = readAll(path);
+        const QList<QByteArray> parts = text.split('\n');
+        QCOMPARE(parts.size(), 5); // three lines, the filler, nothing after the last CR LF
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(parts[i].endsWith('\r'));
+            const QByteArray stored = parts[i].chopped(1);
+            if (i + 1 == line) {
+                if (password.isEmpty())
+                    QCOMPARE(stored, QByteArray());
+                else
+                    QVERIFY(isHashLine(stored) && verifyPassword(stored, password));
+            } else {
+                QCOMPARE(stored, before[i]);
+            }
+        }
+        QCOMPARE(parts[3].size(), FillerLength + 1);
+        QVERIFY(parts[3].endsWith('\r'));
+        QCOMPARE(parts[4], QByteArray());
+
+        PasswordLines after;
+        QVERIFY(readPasswordLines(path, &after, &issue));
+        QCOMPARE(checkLogin(password, after, MasterSecrets{}), line);
+    }
+
+    void rewriteFailureLeavesAClearIssue()
+    {
+        QTemporaryDir dir;
+        writeAll(dir.filePath("notadir"), "x");
+        const QString path = dir.filePath("notadir/pw.dat");
+        FileIssue issue;
+        QVERIFY(!changePassword(path, 2, QStringLiteral("pw"), &issue));
+        QCOMPARE(issue.problem, FileProblem::CannotWrite);
+        QVERIFY(issueText(issue, Lang::English).contains(QLatin1String("notadir")));
+    }
+
+    void unreadablePasswordFileRefusesLogin()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("pw.dat")); // exists, but is no file
+        const LoginLines login = preparePasswordFile(AppPaths(dir.path(), dir.filePath("user")));
+        QVERIFY(!login.readable);
+        QCOMPARE(login.issues.size(), 1);
+        QCOMPARE(login.issues[0].problem, FileProblem::CannotRead);
+    }
+
+    void uninstallLogRegistration_data()
+    {
+        QTest::addColumn<bool>("withLog");
+        QTest::addColumn<bool>("passwordFileExists");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("first login with log") << true << false << true;
+        QTest::newRow("pw.dat already there") << true << true << false;
+        QTest::newRow("no log") << false << false << false;
+    }
+    void uninstallLogRegistration()
+    {
+        QFETCH(bool, withLog);
+        QFETCH(bool, passwordFileExists);
+        QFETCH(bool, registered);
+        QTemporaryDir dir;
+        const AppPaths paths(dir.path(), dir.filePath("user"));
+        const QByteArray oldLog("$(InstallPath)\nFile: x.exe\r\nlast without end");
+        if (withLog)
+            writeAll(paths.uninstallLog(), oldLog);
+        if (passwordFileExists)
+            writeAll(paths.passwordFile(), "\r\n\r\n\r\n");
+
+        for (int login = 0; login < 2; ++login) {
+            const LoginLines result = preparePasswordFile(paths);
+            QVERIFY(result.readable);
+            QVERIFY(result.issues.isEmpty());
+        }
+
+        QVERIFY(QFile::exists(paths.passwordFile()));
+        const QByteArray expected =
+            "$(InstallPath)\r\nFile: x.exe\r\nlast without end\r\nACTION: PrivateFile:  \"" +
+            QDir::toNativeSeparators(dir.filePath("pw.dat")).toLocal8Bit() + "\"\r\n";
+        if (!withLog)
+            QVERIFY(!QFile::exists(paths.uninstallLog()));
+        else
+            QCOMPARE(readAll(paths.uninstallLog()), registered ? expected : oldLog);
+    }
+
+    void firstLoginCreatesAnEmptyFile()
+    {
+        QTemporaryDir dir;
+        const AppPaths paths(dir.path(), dir.filePath("user"));
+        const LoginLines result = preparePasswordFile(paths);
+        QVERIFY(result.readable);
+        QCOMPARE(readAll(paths.passwordFile()), QByteArray());
+        QCOMPARE(checkLogin(QString(), result.lines, MasterSecrets{}), 3);
+    }
+
+    void passwordFileInUserDirWhenProgramDirIsReadOnly()
+    {
+        QTemporaryDir dir;
+        // A program directory we cannot write (here: one that does not exist, which also
+        // holds when the tests run as root).
+        const AppPaths paths(dir.filePath("missing/program"), dir.filePath("user"));
+        QCOMPARE(paths.passwordFile(), dir.filePath("user/pw.dat"));
+        const LoginLines result = preparePasswordFile(paths);
+        QVERIFY(result.readable);
+        QVERIFY(QFile::exists(dir.filePath("user/pw.dat")));
+
+        // Once pw.dat is beside the program it is used there, writable or not.
+        QTemporaryDir program;
+        writeAll(program.filePath("pw.dat"), "");
+        QCOMPARE(AppPaths(program.path(), dir.filePath("user")).passwordFile(),
+                 program.filePath("pw.dat"));
+    }
+
+    void mastersFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("masters.conf");
+        QList<FileIssue> issues;
+        // Missing: the defaults, written so they can be changed.
+        MasterSecrets m = loadMasterSecrets(path, true, &issues);
+        QVERIFY(issues.isEmpty());
+        QCOMPARE(m.level4, defaultMasterSecrets().level4);
+        QVERIFY(QFile::exists(path));
+        m = loadMasterSecrets(path, true, &issues);
+        QVERIFY(issues.isEmpty());
+        QCOMPARE(m.level5, defaultMasterSecrets().level5);
+
+        // A broken entry disables that level only and says so.
+        writeAll(path, "# comment\nlevel4 = ABCDE\nlevel5=" + m_masters.level5 + "\n");
+        m = loadMasterSecrets(path, true, &issues);
+        QVERIFY(m.level4.isEmpty());
+        QCOMPARE(m.level5, m_masters.level5);
+        QCOMPARE(issues.size(), 1);
+        QCOMPARE(issues[0].problem, FileProblem::MastersMalformed);
+        QCOMPARE(issues[0].detail, QStringLiteral("level4"));
+    }
+
+    void textKeysAreUniqueAndComplete()
+    {
+        QSet<QByteArray> keys;
+        for (const TextRow &row : textRows()) {
+            QVERIFY2(!keys.contains(row.key), row.key);
+            keys.insert(row.key);
+            QVERIFY2(row.en && row.zh, row.key);
+        }
+        QCOMPARE(tx("msg.exitConfirm", Lang::English), QStringLiteral("Do you make sure to exit?"));
+        QCOMPARE(tx("title.exitConfirm", Lang::Chinese), QStringLiteral("警  告"));
+        QCOMPARE(languageOf(QStringLiteral("english")), Lang::English);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,115 @@
+// Remote commands, counter presets and the module clock: the same frames the
+// live pages send, built by the same core code.
+#include "cli.h"
+#include "monitor/remote_commands.h"
+
+#include <QTextStream>
+
+namespace trv::cli {
+namespace {
+
+using namespace trv::monitor;
+
+Lang langOf(const Options &options) {
+    return options.lang == "zh" ? Lang::Chinese : Lang::English;
+}
+
+// Opens the link with the retry count of the options; false with the reason.
+bool prepare(SerialLink &link, const Options &options, QString *error) {
+    const int retries = options.retries;
+    link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
+    return openLink(link, options, error);
+}
+
+QString describe(const QList<RegisterWrite> &writes) {
+    QStringList parts;
+    for (const RegisterWrite &w : writes)
+        parts << QStringLiteral("%1=%2").arg(w.reg).arg(w.value);
+    return parts.join(' ');
+}
+
+int sendPlan(const Options &options, const QString &what, const WritePlan &plan) {
+    if (!plan.ok())
+        return fail(what + ": " + plan.error, ExitUsage);
+    SerialLink link;
+    QString error;
+    if (!prepare(link, options, &error))
+        return fail(error);
+    const int written = writeChain(link, plan.writes);
+    if (written < plan.writes.size()) {
+        return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
+                        .arg(what)
+                        .arg(plan.writes[written].reg)
+                        .arg(linkErrorText(link.lastError()))
+                        .arg(written)
+                        .arg(plan.writes.size()));
+    }
+    QTextStream(stdout) << what << ": " << describe(plan.writes) << '\n';
+    return ExitOk;
+}
+
+int runCommand(const Options &options, const QStringList &args) {
+    static const struct {
+        const char *name;
+        RemoteCommand command;
+    } names[] = {{"start", RemoteCommand::Start},
+                 {"stop", RemoteCommand::Stop},
+                 {"auto", RemoteCommand::Auto},
+                 {"manual", RemoteCommand::Manual}};
+    if (args.size() != 1)
+        return fail("command takes one of start, stop, auto, manual", ExitUsage);
+    const auto *found = std::find_if(std::begin(names), std::end(names),
+                                     [&](const auto &n) { return args[0] == n.name; });
+    if (found == std::end(names))
+        return fail("unknown remote command " + args[0] + " (start, stop, auto, manual)",
+                    ExitUsage);
+    SerialLink link;
+    QString error;
+    if (!prepare(link, options, &error))
+        return fail(error);
+    const int bit = int(found->command);
+    if (!sendRemoteCommand(link, uint8_t(options.address), bit))
+        return fail(QStringLiteral("remote command %1 was not answered: %2")
+                        .arg(args[0], linkErrorText(link.lastError())));
+    QTextStream(stdout) << "command " << args[0] << ": bit " << bit << " sent\n";
+    return ExitOk;
+}
+
+int runSetHours(const Options &options, const QStringList &args) {
+    if (args.size() != 2)
+        return fail("set-hours takes HOURS and MINUTES", ExitUsage);
+    return sendPlan(options, "set-hours", runTimePlan(args[0], args[1], langOf(options)));
+}
+
+int runSetStarts(const Options &options, const QStringList &args) {
+    if (args.size() != 1)
+        return fail("set-starts takes the number of starts", ExitUsage);
+    return sendPlan(options, "set-starts", startsPlan(args[0], langOf(options)));
+}
+
+int runSetClock(const Options &options, const QStringList &args) {
+    if (args.isEmpty())
+        return fail("set-clock takes pc or \"YYYY-MM-DD HH:MM:SS\"", ExitUsage);
+    const QString text = args.join(' ');
+    QDateTime when;
+    if (text == "pc") {
+        when = QDateTime::currentDateTime();
+    } else {
+        when = parseClockText(text);
+        if (!when.isValid())
+            return fail("set-clock: " + pick(RefuseBadDate, langOf(options)).arg(text), ExitUsage);
+    }
+    return sendPlan(options, "set-clock", clockPlan(when, langOf(options)));
+}
+
+RegisterCommand command{{"command", "command start|stop|auto|manual",
+                         "send a remote command to the module", runCommand}};
+RegisterCommand setHours{
+    {"set-hours", "set-hours HOURS MINUTES", "preset the engine run-hour counter", runSetHours}};
+RegisterCommand setStarts{
+    {"set-starts", "set-starts N", "preset the number of starts", runSetStarts}};
+RegisterCommand setClock{{"set-clock", "set-clock pc|\"YYYY-MM-DD HH:MM:SS\"",
+                          "set the module clock to the PC's or a given time", runSetClock}};
+
+} // namespace
+} // namespace trv::cli

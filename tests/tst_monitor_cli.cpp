@@ -1,0 +1,255 @@
+// trv572ctl monitor, command and the presets against the virtual module.
+#include "sim_process.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+
+using trv::test::SimProcess;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment isolated(const QString &device) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList ports;
+    for (int n = 1; n <= 16; ++n)
+        ports << QStringLiteral("COM%1=/nonexistent/tty%1").arg(n);
+    ports << "COM5=" + device;
+    env.insert("TRV572_PORTS", ports.join(';'));
+    return env;
+}
+
+Run runCtl(const QString &device, const QStringList &args) {
+    QProcess p;
+    p.setProcessEnvironment(isolated(device));
+    p.start(TRV572CTL_PATH, QStringList{"--port", "COM5"} + args);
+    if (!p.waitForFinished(20000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// "NAME: text" lines -> map.
+QMap<QString, QString> labels(const QString &out) {
+    QMap<QString, QString> map;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        const int colon = line.indexOf(": ");
+        if (colon < 0)
+            map.insert(line.chopped(line.endsWith(':') ? 1 : 0), QString());
+        else
+            map.insert(line.left(colon), line.mid(colon + 2));
+    }
+    return map;
+}
+
+} // namespace
+
+class TestMonitorCli : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<SimProcess> m_sim;
+
+private slots:
+    void init() {
+        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"});
+        QVERIFY(m_sim->start());
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void monitorOnce_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("en") << "en"
+                            << QStringList{"GENS_Freq_Label: 49.9",
+                                           "Bat_Label: 24.3",
+                                           "GRunTime_Label: 12345:07:05",
+                                           "Run_Label_0: 12345:07:05",
+                                           "StateDelay_Label: Wait stop 4  s",
+                                           "ModInf_Ver_Label: Version 2.0",
+                                           "SHUTDOWN_List: Over speed | Gens over freq",
+                                           "WARN_List: GSM Err",
+                                           "MAINS_State_List: ",
+                                           "Input_1: closed",
+                                           "Input_EmgStop: closed",
+                                           "OUT2_LED: yellow",
+                                           "NORMAL_Label: hidden"};
+        QTest::newRow("zh") << "zh"
+                            << QStringList{"StateDelay_Label: 等待发电机停稳 4  秒",
+                                           "SHUTDOWN_List: 超速报警停机 | 过频报警停机",
+                                           "WARN_List: GSM通讯失败", "GENS_Freq_Label: 49.9"};
+    }
+    void monitorOnce() {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, expected);
+        for (const char *line :
+             {"set 13 499", "set 24 243", "set 42 1", "set 43 2345", "set 44 7", "set 45 5",
+              "set 36 2", "set 34 13", "set 35 4", "alarm over-speed 1", "alarm over-freq 1",
+              "alarm gsm-error 1", "bit 0 1", "bit 49 1", "bit 48 0", "bit 59 1"})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        const Run r = runCtl(m_sim->device(), {"--lang", lang, "monitor", "--once"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        for (const QString &line : expected)
+            QVERIFY2(lines.contains(line), qPrintable(line + "\n---\n" + r.out));
+
+        // Every label of both routines, each once.
+        const auto map = labels(r.out);
+        QCOMPARE(map.size(), lines.size());
+        for (const char *name :
+             {"GENS_ULN_Label_0", "GENS_ULN_Label_1", "GENS_ULN_Label_2", "GENS_Freq_Label",
+              "Speed_Label",      "Bat_Label",        "D_Label",          "Label2_104",
+              "Label2_106",       "StateDelay_Label", "GRunTime_Label",   "Run_Label_0",
+              "Run_Label_1",      "ModInf_Ver_Label", "NORMAL_Label",     "Test_Misc_Lamp_0",
+              "Test_Misc_Lamp_1", "Test_Misc_Lamp_4", "Test_Misc_Lamp_5", "Test_Lamp_2",
+              "Test_Lamp_3",      "start_out_LED",    "fuel_out_LED",     "OUT1_LED",
+              "OUT2_LED",         "OUT3_LED",         "OUT4_LED",         "Input_EmgStop",
+              "Input_1",          "Input_2",          "Input_3",          "Input_4",
+              "Input_5",          "GENS_State_List",  "MAINS_State_List", "WARN_List",
+              "SHUTDOWN_List"})
+            QVERIFY2(map.contains(name), name);
+    }
+
+    void monitorRepeatsUntilInterrupted() {
+        QProcess p;
+        p.setProcessEnvironment(isolated(m_sim->device()));
+        p.start(TRV572CTL_PATH, {"--port", "COM5", "monitor"});
+        QVERIFY(p.waitForStarted());
+        QString out;
+        // Two blocks, a second apart.
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput()),
+                                  out.count("ModInf_Ver_Label: ") >= 2),
+                                 10000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(out.contains("\n\nGENS_ULN_Label_0: "));
+    }
+
+    void monitorInterruptedWhileWaiting() {
+        // A silent module: the monitor waits in an exchange when the signal comes.
+        QCOMPARE(m_sim->control("fault silence"), QString("ok"));
+        QProcess p;
+        p.setProcessEnvironment(isolated(m_sim->device()));
+        p.start(TRV572CTL_PATH, {"--port", "COM5", "monitor"});
+        QVERIFY(p.waitForStarted());
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += QString::fromUtf8(p.readAllStandardError()), err.contains("no answer")), 10000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(3000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    void commandsAndPresets_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("control"); // what to ask the module afterwards
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("command start") << QStringList{"command", "start"} << "commands"
+                                       << "ok 0";
+        QTest::newRow("command stop") << QStringList{"command", "stop"} << "commands"
+                                      << "ok 1";
+        QTest::newRow("command auto") << QStringList{"command", "auto"} << "commands"
+                                      << "ok 3";
+        QTest::newRow("command manual") << QStringList{"command", "manual"} << "commands"
+                                        << "ok 4";
+        QTest::newRow("set-hours 12 30") << QStringList{"set-hours", "12", "30"} << "writes"
+                                         << "ok 192=0 193=12 194=30 195=0";
+        QTest::newRow("set-hours 123456 0") << QStringList{"set-hours", "123456", "0"} << "writes"
+                                            << "ok 192=12 193=3456 194=0 195=0";
+        QTest::newRow("set-starts 0") << QStringList{"set-starts", "0"} << "writes"
+                                      << "ok 196=0 197=0";
+        QTest::newRow("set-starts 20001") << QStringList{"set-starts", "20001"} << "writes"
+                                          << "ok 196=2 197=1";
+        QTest::newRow("set-clock given")
+            << QStringList{"set-clock", "2024-05-06 07:08:09"} << "writes"
+            << "ok 200=24 201=5 202=6 203=7 204=8 205=9";
+        QTest::newRow("set-clock in two words")
+            << QStringList{"set-clock", "2000-01-01", "00:00:00"} << "writes"
+            << "ok 200=0 201=1 202=1 203=0 204=0 205=0";
+    }
+    void commandsAndPresets() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, control);
+        QFETCH(QString, answer);
+        const Run r = runCtl(m_sim->device(), args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out.count('\n'), 1);
+        QCOMPARE(m_sim->control(control), answer);
+    }
+
+    void setClockFromThePc() {
+        const QDate before = QDate::currentDate();
+        const Run r = runCtl(m_sim->device(), {"set-clock", "pc"});
+        QCOMPARE(r.code, 0);
+        const QStringList writes = m_sim->control("writes").split(' ');
+        QCOMPARE(writes.size(), 7);
+        QCOMPARE(writes[1], QStringLiteral("200=%1").arg(before.year() - 2000));
+        QCOMPARE(writes[6].left(4), QString("205="));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("clock before 2000")
+            << QStringList{"set-clock", "1999-12-31 23:59:59"} << "" << 2 << "before the year 2000";
+        QTest::newRow("clock not a date")
+            << QStringList{"set-clock", "2024-13-01 00:00:00"} << "" << 2 << "not a valid date";
+        QTest::newRow("clock missing") << QStringList{"set-clock"} << "" << 2 << "set-clock takes";
+        QTest::newRow("minutes 60")
+            << QStringList{"set-hours", "1", "60"} << "" << 2 << "run minutes: 60 is too large";
+        QTest::newRow("hours negative")
+            << QStringList{"set-hours", "-1", "0"} << "" << 2 << "not a whole number";
+        QTest::newRow("hours beyond the registers")
+            << QStringList{"set-hours", "655360000", "0"} << "" << 2 << "too large";
+        QTest::newRow("starts letters")
+            << QStringList{"set-starts", "12a"} << "" << 2 << "not a whole number";
+        QTest::newRow("set-hours one argument")
+            << QStringList{"set-hours", "5"} << "" << 2 << "HOURS and MINUTES";
+        QTest::newRow("command test")
+            << QStringList{"command", "test"} << "" << 2 << "unknown remote command";
+        QTest::newRow("monitor bad option")
+            << QStringList{"monitor", "--twice"} << "" << 2 << "only --once";
+        QTest::newRow("command unanswered")
+            << QStringList{"command", "start"} << "silence" << 1 << "not answered";
+        QTest::newRow("write unanswered")
+            << QStringList{"set-starts", "5"} << "silence" << 1 << "register 196 was not written";
+        QTest::newRow("monitor silent module")
+            << QStringList{"monitor", "--once"} << "silence" << 1 << "no answer";
+        QTest::newRow("monitor bad CRC")
+            << QStringList{"monitor", "--once"} << "badcrc" << 1 << "no answer";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        if (!fault.isEmpty())
+            QCOMPARE(m_sim->control("fault " + fault), QString("ok"));
+        const Run r = runCtl(m_sim->device(), args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.err.count('\n'), 1);
+        QCOMPARE(r.out, QString());
+        if (fault.isEmpty()) {
+            // Refused before anything reached the module.
+            QCOMPARE(m_sim->control("writes"), QString("ok"));
+            QCOMPARE(m_sim->control("commands"), QString("ok"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMonitorCli)
+#include "tst_monitor_cli.moc"

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace trv::cli {
@@ -68,6 +70,34 @@ bool openLink(SerialLink &link, const Options &options, QString *error)
         *error = QStringLiteral("cannot open %1: %2").arg(entry, portStateText(state, device));
         return false;
     }
+    return true;
+}
+
+editing::Language languageOf(const Options &options)
+{
+    return options.lang == QLatin1String("zh") ? editing::Language::Chinese
+                                               : editing::Language::English;
+}
+
+bool writeFile(const QString &path, const QByteArray &content, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const QString &path, QByteArray *content, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *content = file.readAll();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/language.h"
 #include "link/serial_link.h"
 
 #include <QString>
@@ -40,5 +41,11 @@ void note(const QString &message);
 // Opens the port the options name; on failure returns false with a one-line reason.
 bool openLink(SerialLink &link, const Options &options, QString *error);
 QString portStateText(PortState state, const QString &device);
+
+editing::Language languageOf(const Options &options);
+// Writes the file whole or not at all, so a failed write never leaves half a configuration.
+bool writeFile(const QString &path, const QByteArray &content, QString *error);
+// Reads a whole file; false with a one-line reason.
+bool readFile(const QString &path, QByteArray *content, QString *error);
 
 } // namespace trv::cli

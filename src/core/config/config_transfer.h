@@ -1,0 +1,68 @@
+#pragma once
+
+#include "config_model.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace trv {
+
+class SerialLink;
+
+// Module version check: register 50, the software version times ten (20 = 2.0).
+// nullopt when the read failed.
+std::optional<int16_t> readModuleVersion(SerialLink &link, uint8_t address);
+
+// Modules below 2.0 have no analogue use of inputs 3 and 4.
+constexpr int FirstVersionWithAnalogueInputs = 20;
+// Up to 1.6 the module has parameters 0..169 and no 60 Hz set.
+constexpr int LastShortBlockVersion = 16;
+
+struct ConfigReadResult {
+    enum class Outcome { Ok, PortFailed, VersionFailed, Block1Failed, Block2Failed, Block3Failed };
+    Outcome outcome = Outcome::PortFailed;
+    std::optional<int16_t> version; // set when the version read succeeded
+    QByteArray image;               // the assembled image, complete only when Ok
+};
+
+// One read attempt from an open port: version, block 1, block 2 (short or long
+// by version) and, above 1.6, block 3, assembled into the 411-byte image. Unlike
+// the module's original tool, a missing block is a failure: decoding zeros over
+// the user's configuration would lose it and call that success.
+ConfigReadResult readConfigImage(SerialLink &link, uint8_t address);
+
+// Progress after an item of the main range whose first parameter is n.
+constexpr int writeProgress(int n) { return 100 * n / 181; }
+
+struct ConfigWriteResult {
+    enum class Outcome {
+        Completed, // every item was sent (see notWritten for text runs cut short)
+        Cancelled, // the progress window's Cancel, between items
+        Failed,    // the user cancelled the retry of a numeric register
+        Error,     // the configuration could not be encoded; nothing was sent
+    };
+    Outcome outcome = Outcome::Error;
+    std::optional<int16_t> version;
+    int registersWritten = 0;
+    // First parameters of the text items whose registers were not all written.
+    QList<int> notWritten;
+    int failedParameter = -1; // the numeric register that ended a failed write
+    QString error;            // why encoding failed
+};
+
+// Write_All_Config from an open port. progress(percent) follows each item of the
+// main range; cancelled() is asked between items; both may be empty.
+struct ConfigWriteHooks {
+    std::function<void(int percent)> progress;
+    std::function<bool()> cancelled;
+    // Called once the version check is done, before the first register.
+    std::function<void(std::optional<int16_t> version)> versionChecked;
+};
+ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t address,
+                              const ConfigWriteHooks &hooks = {});
+
+} // namespace trv

@@ -117,6 +117,14 @@ private slots:
                               "GENS_Freq_Label", "Speed_Label", "Bat_Label", "D_Label",
                               "Label2_104", "Label2_106", "StateDelay_Label", "GRunTime_Label",
                               "Run_Label_0", "Run_Label_1", "ModInf_Ver_Label"}));
+        // Before the first read every one of them shows its initial text.
+        QStringList initial;
+        const LabelTexts initialTexts = initialMeasurementTexts();
+        for (const auto &item : initialTexts.items())
+            initial << item.first;
+        QCOMPARE(initial, names);
+        QCOMPARE(initialMeasurementTexts().value("GRunTime_Label"), QString("00000:00"));
+
         // A reply cut short (it never passes the link, but must not crash) fills nothing.
         QVERIFY(Set_Display_Value(measurementReply({}).left(60), {}).isEmpty());
     }

@@ -47,6 +47,29 @@ QString versionText(uint16_t tenths, const QString &decimalPoint) {
     return QStringLiteral("Version ") + formatTenths(tenths, decimalPoint);
 }
 
+LabelTexts initialMeasurementTexts() {
+    static const std::pair<const char *, const char *> rows[] = {
+        {"GENS_ULN_Label_0", "0"},
+        {"GENS_ULN_Label_1", "0"},
+        {"GENS_ULN_Label_2", "0"},
+        {"GENS_Freq_Label", "0.0"},
+        {"Speed_Label", "0"},
+        {"Bat_Label", "0"},
+        {"D_Label", "0"},
+        {"Label2_104", "XXXX-XX-XX"},
+        {"Label2_106", "XX:XX:XX"},
+        {"StateDelay_Label", "State delay"},
+        {"GRunTime_Label", "00000:00"},
+        {"Run_Label_0", "---"},
+        {"Run_Label_1", "---"},
+        {"ModInf_Ver_Label", "- - -"},
+    };
+    LabelTexts out;
+    for (const auto &[name, text] : rows)
+        out.set(QString::fromLatin1(name), QString::fromLatin1(text));
+    return out;
+}
+
 LabelTexts Set_Display_Value(const QByteArray &reply, const MeasurementContext &context) {
     LabelTexts out;
     const auto &block = requests::MeasurementBlock;

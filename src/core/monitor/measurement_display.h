@@ -25,6 +25,9 @@ struct MeasurementContext {
 // A reply too short to hold the block fills nothing.
 LabelTexts Set_Display_Value(const QByteArray &reply, const MeasurementContext &context);
 
+// What those labels show before the first good read.
+LabelTexts initialMeasurementTexts();
+
 // The module state line from the low bytes of registers 36 (k) and 34 (s) and the
 // times of registers 35 (t) and 37 (d); nullopt when the line keeps its text.
 std::optional<QString> stateLineText(int k, int s, uint16_t t, uint16_t d, Lang lang);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/texts.h"
+
 #include <QString>
 
 #include <array>
@@ -8,7 +10,8 @@
 // The texts of the live pages, each with its English and Chinese form side by side.
 namespace trv::monitor {
 
-enum class Lang { English, Chinese };
+// The language chosen at login.
+using Lang = trv::app::Lang;
 
 struct BiText {
     const char *en;

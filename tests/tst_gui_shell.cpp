@@ -42,8 +42,7 @@ const QString Master6 = QStringLiteral("ABCDEF");
 // read when asked to, and stays silent otherwise.
 class FakeModule {
 public:
-    FakeModule()
-    {
+    FakeModule() {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
             return;
@@ -51,15 +50,13 @@ public:
         m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { take(); });
     }
-    ~FakeModule()
-    {
+    ~FakeModule() {
         m_notifier.reset();
         if (m_master >= 0)
             ::close(m_master);
     }
     QString device() const { return m_slave; }
-    PortMap portMap() const
-    {
+    PortMap portMap() const {
         PortMap map;
         map.applyText("COM1=" + m_slave);
         return map;
@@ -69,8 +66,7 @@ public:
     int captionReads = 0;
 
 private:
-    void take()
-    {
+    void take() {
         char buf[256];
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n <= 0)
@@ -86,8 +82,7 @@ private:
             }
         }
     }
-    void reply(int registers)
-    {
+    void reply(int registers) {
         QByteArray out;
         out.append(char(1)).append(char(3)).append(char(2 * registers));
         out.append(QByteArray(2 * registers, '\0'));
@@ -106,8 +101,7 @@ private:
 struct Messages {
     QList<Message> seen;
     QList<QMessageBox::StandardButton> answers;
-    Messages()
-    {
+    Messages() {
         setMessageHandler([this](QWidget *, const Message &m) {
             seen << m;
             return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
@@ -116,14 +110,12 @@ struct Messages {
     ~Messages() { setMessageHandler({}); }
 };
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString hiddenPages(QTabWidget *tabs)
-{
+QString hiddenPages(QTabWidget *tabs) {
     QString hidden;
     for (int i = 0; i < tabs->count(); ++i)
         if (!tabs->isTabVisible(i))
@@ -131,16 +123,14 @@ QString hiddenPages(QTabWidget *tabs)
     return hidden;
 }
 
-template <typename T> T *child(QWidget *w, const char *name)
-{
+template <typename T> T *child(QWidget *w, const char *name) {
     T *c = w->findChild<T *>(QLatin1String(name));
     if (!c)
         qWarning("no control %s", name);
     return c;
 }
 
-bool active(QWidget *w, const char *timer)
-{
+bool active(QWidget *w, const char *timer) {
     return w->findChild<QTimer *>(QLatin1String(timer))->isActive();
 }
 
@@ -154,8 +144,7 @@ class TestGuiShell : public QObject {
     AppPaths paths() const { return AppPaths(m_dir->path(), m_dir->filePath("user")); }
 
     // Logs in through the real login window; true when the window let us in.
-    bool login(AppValues &values, const QString &password, bool english = true)
-    {
+    bool login(AppValues &values, const QString &password, bool english = true) {
         FrmAccess access(values, paths());
         access.show();
         QSignalSpy in(&access, &FrmAccess::loggedIn);
@@ -167,8 +156,7 @@ class TestGuiShell : public QObject {
         return in.count() == 1 && !access.isVisible();
     }
 
-    std::unique_ptr<FrmMain> openMain(AppValues &values, const PortMap &ports)
-    {
+    std::unique_ptr<FrmMain> openMain(AppValues &values, const PortMap &ports) {
         auto main = std::make_unique<FrmMain>(values, paths());
         main->link().setPortMap(ports);
         main->Form_Load();
@@ -177,13 +165,9 @@ class TestGuiShell : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        setHashLimits(minimumHashLimits());
-    }
+    void initTestCase() { setHashLimits(minimumHashLimits()); }
 
-    void init()
-    {
+    void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         const PasswordLines lines{*hashPassword("op1"), *hashPassword("tech2"),
                                   *hashPassword("eng3")};
@@ -197,22 +181,25 @@ private slots:
                       "\n");
     }
 
-    void loginLandsOnItsPage_data()
-    {
+    void loginLandsOnItsPage_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<QString>("accessLabel");
         QTest::addColumn<bool>("changePasswordShown");
-        QTest::newRow("op1") << "op1" << 1 << 2 << "014" << "operator" << false;
-        QTest::newRow("tech2") << "tech2" << 2 << 0 << "4" << "Technician" << false;
-        QTest::newRow("eng3") << "eng3" << 3 << 0 << "4" << "Engineer" << true;
-        QTest::newRow("five-letter master") << Master5 << 4 << 0 << "4" << "Superuser" << true;
-        QTest::newRow("six-letter master") << Master6 << 5 << 0 << "" << "Superuser" << true;
+        QTest::newRow("op1") << "op1" << 1 << 2 << "014"
+                             << "operator" << false;
+        QTest::newRow("tech2") << "tech2" << 2 << 0 << "4"
+                               << "Technician" << false;
+        QTest::newRow("eng3") << "eng3" << 3 << 0 << "4"
+                              << "Engineer" << true;
+        QTest::newRow("five-letter master") << Master5 << 4 << 0 << "4"
+                                            << "Superuser" << true;
+        QTest::newRow("six-letter master") << Master6 << 5 << 0 << ""
+                                           << "Superuser" << true;
     }
-    void loginLandsOnItsPage()
-    {
+    void loginLandsOnItsPage() {
         QFETCH(QString, password);
         Messages messages;
         AppValues values;
@@ -229,8 +216,7 @@ private slots:
         QVERIFY(messages.seen.isEmpty());
     }
 
-    void wrongPasswordStaysOnLogin()
-    {
+    void wrongPasswordStaysOnLogin() {
         Messages messages;
         AppValues values;
         values.AccessLevel = 3;
@@ -251,8 +237,7 @@ private slots:
         QCOMPARE(messages.seen[0].icon, QMessageBox::Information);
     }
 
-    void languageChoiceOnLogin()
-    {
+    void languageChoiceOnLogin() {
         AppValues values;
         FrmAccess access(values, paths());
         access.show();
@@ -269,14 +254,12 @@ private slots:
         QCOMPARE(values.UserLanguage, QStringLiteral("English"));
     }
 
-    void exitBeforeLoginTouchesNoFile_data()
-    {
+    void exitBeforeLoginTouchesNoFile_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("EXIT button") << false;
         QTest::newRow("Esc key") << true;
     }
-    void exitBeforeLoginTouchesNoFile()
-    {
+    void exitBeforeLoginTouchesNoFile() {
         QFETCH(bool, escape);
         QTemporaryDir empty;
         AppValues values;
@@ -292,15 +275,15 @@ private slots:
         QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
-    void captionsOfBothLanguages()
-    {
+    void captionsOfBothLanguages() {
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
         QCOMPARE(main->windowTitle(), QStringLiteral("TRV572 V1.0.0.4"));
         QCOMPARE(main->size(), QSize(625, 425));
         QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控"));
-        QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(), QStringLiteral("读取配置"));
+        QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(),
+                 QStringLiteral("读取配置"));
         QCOMPARE(child<QLabel>(main.get(), "Label66_0")->text(), QStringLiteral("波特率"));
         QCOMPARE(child<QLabel>(main.get(), "Label66_5")->text(), QStringLiteral("9600"));
         QCOMPARE(child<QTabWidget>(main.get(), "SSTab6_1")->tabText(0), QStringLiteral("速度控制"));
@@ -321,8 +304,7 @@ private slots:
         QCOMPARE(child<QLabel>(english.get(), "Label55_0")->text(), QStringLiteral("TRV572"));
     }
 
-    void pageEntry_data()
-    {
+    void pageEntry_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("inner");
         QTest::addColumn<bool>("portOpen");
@@ -337,8 +319,7 @@ private slots:
         QTest::newRow("Setup") << 3 << 0 << true << false << false;
         QTest::newRow("Adjust") << 4 << 0 << true << false << true;
     }
-    void pageEntry()
-    {
+    void pageEntry() {
         QFETCH(int, page);
         QFETCH(int, inner);
         Messages messages;
@@ -374,8 +355,7 @@ private slots:
         QVERIFY(messages.seen.isEmpty());
     }
 
-    void silentModuleLeavesResyncPending()
-    {
+    void silentModuleLeavesResyncPending() {
         FakeModule module;
         module.answerCaptions = false;
         AppValues values;
@@ -391,8 +371,7 @@ private slots:
         QVERIFY(active(main.get(), "Alarms_Timer"));
     }
 
-    void innerPageStartsPollingOnly()
-    {
+    void innerPageStartsPollingOnly() {
         FakeModule module;
         AppValues values;
         values.AccessLevel = 5;
@@ -411,8 +390,7 @@ private slots:
         QVERIFY(!active(main.get(), "Sample_Timer"));
     }
 
-    void operatorWaitsForFirstPageEntry()
-    {
+    void operatorWaitsForFirstPageEntry() {
         FakeModule module;
         AppValues values;
         values.AccessLevel = 1;
@@ -428,18 +406,18 @@ private slots:
         QVERIFY(active(main.get(), "Sample_Timer"));
     }
 
-    void portChoice_data()
-    {
+    void portChoice_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("English") << "English" << "The Com1 can't open! Please select other one!"
+        QTest::newRow("English") << "English"
+                                 << "The Com1 can't open! Please select other one!"
                                  << "Warning";
-        QTest::newRow("Chinese") << "Chinese" << "Com1口打开错误！请重新设置！"
+        QTest::newRow("Chinese") << "Chinese"
+                                 << "Com1口打开错误！请重新设置！"
                                  << "通讯口设置错误";
     }
-    void portChoice()
-    {
+    void portChoice() {
         QFETCH(QString, language);
         Messages messages;
         FakeModule module;
@@ -472,8 +450,7 @@ private slots:
         QTEST(messages.seen[0].title, "title");
     }
 
-    void noPortAtAll()
-    {
+    void noPortAtAll() {
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
@@ -483,8 +460,7 @@ private slots:
         QCOMPARE(int(values.ComPortNo), 0);
     }
 
-    void closeConfirmation_data()
-    {
+    void closeConfirmation_data() {
         QTest::addColumn<bool>("viaButton");
         QTest::addColumn<bool>("ok");
         QTest::newRow("Exit program, Cancel") << true << false;
@@ -492,8 +468,7 @@ private slots:
         QTest::newRow("Exit program, OK") << true << true;
         QTest::newRow("close box, OK") << false << true;
     }
-    void closeConfirmation()
-    {
+    void closeConfirmation() {
         QFETCH(bool, viaButton);
         QFETCH(bool, ok);
         Messages messages;
@@ -520,8 +495,7 @@ private slots:
         QCOMPARE(active(main.get(), "Sample_Timer"), !ok);
     }
 
-    void changedTechnicianPasswordLogsIn()
-    {
+    void changedTechnicianPasswordLogsIn() {
         Messages messages;
         AppValues values;
         QVERIFY(login(values, "eng3"));
@@ -563,8 +537,7 @@ private slots:
         QCOMPARE(int(again.AccessLevel), 2);
     }
 
-    void cancelledChangeLeavesFile()
-    {
+    void cancelledChangeLeavesFile() {
         AppValues values;
         values.AccessLevel = 3;
         const QByteArray before = readAll(paths().passwordFile());
@@ -580,8 +553,7 @@ private slots:
         QCOMPARE(readAll(paths().passwordFile()), before);
     }
 
-    void technicianCannotChangePasswords()
-    {
+    void technicianCannotChangePasswords() {
         AppValues values;
         values.AccessLevel = 2;
         const QByteArray before = readAll(paths().passwordFile());
@@ -598,8 +570,7 @@ private slots:
         QCOMPARE(readAll(paths().passwordFile()), before);
     }
 
-    void lineToLineOnEveryPageEntry()
-    {
+    void lineToLineOnEveryPageEntry() {
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
@@ -607,8 +578,8 @@ private slots:
         auto *host = main->findChild<QWidget *>("SSTab9_Page0");
         auto *acSystem = new QComboBox(host);
         acSystem->setObjectName("Edit_Misc_ACsys_Combo");
-        acSystem->addItems({"3 phase,4 wire", "2 phase,3 wire", "Single phase,2 wire",
-                            "3 phase,3 wire"});
+        acSystem->addItems(
+            {"3 phase,4 wire", "2 phase,3 wire", "Single phase,2 wire", "3 phase,3 wire"});
         auto *caption = new QLabel("L-N", host);
         caption->setObjectName("Test_LN_Label_0");
         auto *change = new QPushButton("L-N", host);

@@ -15,22 +15,19 @@ using namespace trv::app;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
+void writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
 // A stored line from a short description: "" none, "h:pw" hashed, "l:pw" legacy scrambled.
-QByteArray storedLine(const QString &spec)
-{
+QByteArray storedLine(const QString &spec) {
     if (spec.isEmpty())
         return QByteArray("");
     if (spec.startsWith(QLatin1String("h:")))
@@ -49,51 +46,105 @@ class TestLogin : public QObject {
     MasterSecrets m_masters;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         setHashLimits(minimumHashLimits());
         m_masters = {*hashPassword(Master5), *hashPassword(Master6)};
     }
 
-    void loginOrder_data()
-    {
+    void loginOrder_data() {
         QTest::addColumn<QString>("operatorLine");
         QTest::addColumn<QString>("technicianLine");
         QTest::addColumn<QString>("engineerLine");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("level");
 
-        QTest::newRow("empty file, empty password") << "" << "" << "" << "" << 3;
-        QTest::newRow("empty file, some password") << "" << "" << "" << "x" << 0;
-        QTest::newRow("only Engineer set, empty password") << "" << "" << "h:eng" << "" << 2;
-        QTest::newRow("only Engineer set, its password") << "" << "" << "h:eng" << "eng" << 3;
-        QTest::newRow("Engineer+Technician set, empty password")
-            << "" << "h:tech" << "h:eng" << "" << 1;
-        QTest::newRow("all set, empty password") << "h:op" << "h:tech" << "h:eng" << "" << 0;
-        QTest::newRow("all set, operator") << "h:op" << "h:tech" << "h:eng" << "op" << 1;
-        QTest::newRow("all set, technician") << "h:op" << "h:tech" << "h:eng" << "tech" << 2;
-        QTest::newRow("Engineer equals Technician") << "h:op" << "h:same" << "h:same" << "same" << 3;
-        QTest::newRow("Technician equals Operator") << "h:same" << "h:same" << "h:eng" << "same" << 2;
-        QTest::newRow("wrong case of a user password") << "h:op" << "h:tech" << "h:eng" << "ENG" << 0;
-        QTest::newRow("prefix of a user password") << "h:op" << "h:tech" << "h:eng" << "en" << 0;
-        QTest::newRow("five-letter master") << "h:op" << "h:tech" << "h:eng" << Master5 << 4;
-        QTest::newRow("six-letter master") << "h:op" << "h:tech" << "h:eng" << Master6 << 5;
-        QTest::newRow("five-letter master in lower case")
-            << "h:op" << "h:tech" << "h:eng" << Master5.toLower() << 0;
-        QTest::newRow("master with empty lines still a master") << "" << "" << "" << Master6 << 5;
-        QTest::newRow("Operator password equal to a master")
-            << "h:" + Master6 << "h:tech" << "h:eng" << Master6 << 1;
+        QTest::newRow("empty file, empty password") << ""
+                                                    << ""
+                                                    << ""
+                                                    << "" << 3;
+        QTest::newRow("empty file, some password") << ""
+                                                   << ""
+                                                   << ""
+                                                   << "x" << 0;
+        QTest::newRow("only Engineer set, empty password") << ""
+                                                           << ""
+                                                           << "h:eng"
+                                                           << "" << 2;
+        QTest::newRow("only Engineer set, its password") << ""
+                                                         << ""
+                                                         << "h:eng"
+                                                         << "eng" << 3;
+        QTest::newRow("Engineer+Technician set, empty password") << ""
+                                                                 << "h:tech"
+                                                                 << "h:eng"
+                                                                 << "" << 1;
+        QTest::newRow("all set, empty password") << "h:op"
+                                                 << "h:tech"
+                                                 << "h:eng"
+                                                 << "" << 0;
+        QTest::newRow("all set, operator") << "h:op"
+                                           << "h:tech"
+                                           << "h:eng"
+                                           << "op" << 1;
+        QTest::newRow("all set, technician") << "h:op"
+                                             << "h:tech"
+                                             << "h:eng"
+                                             << "tech" << 2;
+        QTest::newRow("Engineer equals Technician") << "h:op"
+                                                    << "h:same"
+                                                    << "h:same"
+                                                    << "same" << 3;
+        QTest::newRow("Technician equals Operator") << "h:same"
+                                                    << "h:same"
+                                                    << "h:eng"
+                                                    << "same" << 2;
+        QTest::newRow("wrong case of a user password") << "h:op"
+                                                       << "h:tech"
+                                                       << "h:eng"
+                                                       << "ENG" << 0;
+        QTest::newRow("prefix of a user password") << "h:op"
+                                                   << "h:tech"
+                                                   << "h:eng"
+                                                   << "en" << 0;
+        QTest::newRow("five-letter master") << "h:op"
+                                            << "h:tech"
+                                            << "h:eng" << Master5 << 4;
+        QTest::newRow("six-letter master") << "h:op"
+                                           << "h:tech"
+                                           << "h:eng" << Master6 << 5;
+        QTest::newRow("five-letter master in lower case") << "h:op"
+                                                          << "h:tech"
+                                                          << "h:eng" << Master5.toLower() << 0;
+        QTest::newRow("master with empty lines still a master") << ""
+                                                                << ""
+                                                                << "" << Master6 << 5;
+        QTest::newRow("Operator password equal to a master") << "h:" + Master6 << "h:tech"
+                                                             << "h:eng" << Master6 << 1;
         QTest::newRow("Technician password equal to a master")
-            << "h:op" << "h:" + Master5 << "h:eng" << Master5 << 2;
-        QTest::newRow("legacy Engineer line") << "h:op" << "h:tech" << "l:old3" << "old3" << 3;
-        QTest::newRow("legacy line, wrong case") << "" << "" << "l:old3" << "OLD3" << 0;
+            << "h:op"
+            << "h:" + Master5 << "h:eng" << Master5 << 2;
+        QTest::newRow("legacy Engineer line") << "h:op"
+                                              << "h:tech"
+                                              << "l:old3"
+                                              << "old3" << 3;
+        QTest::newRow("legacy line, wrong case") << ""
+                                                 << ""
+                                                 << "l:old3"
+                                                 << "OLD3" << 0;
         QTest::newRow("legacy line is not the password itself")
-            << "l:x" << "l:y" << "l:old3" << QString::fromLatin1(legacyScramble("old3")) << 0;
-        QTest::newRow("16 characters") << "" << "" << "h:0123456789abcdef" << "0123456789abcdef" << 3;
-        QTest::newRow("Chinese characters") << "" << "" << "h:工程师" << "工程师" << 3;
+            << "l:x"
+            << "l:y"
+            << "l:old3" << QString::fromLatin1(legacyScramble("old3")) << 0;
+        QTest::newRow("16 characters") << ""
+                                       << ""
+                                       << "h:0123456789abcdef"
+                                       << "0123456789abcdef" << 3;
+        QTest::newRow("Chinese characters") << ""
+                                            << ""
+                                            << "h:工程师"
+                                            << "工程师" << 3;
     }
-    void loginOrder()
-    {
+    void loginOrder() {
         QFETCH(QString, operatorLine);
         QFETCH(QString, technicianLine);
         QFETCH(QString, engineerLine);
@@ -104,8 +155,7 @@ private slots:
         QCOMPARE(checkLogin(typed, lines, m_masters), level);
     }
 
-    void disabledMastersNeverMatch()
-    {
+    void disabledMastersNeverMatch() {
         const PasswordLines lines{"x", "y", "z"};
         QCOMPARE(checkLogin(Master5, lines, MasterSecrets{}), 0);
         QCOMPARE(checkLogin(QString(), lines, MasterSecrets{}), 0);
@@ -113,8 +163,7 @@ private slots:
         QCOMPARE(checkLogin(Master5, lines, MasterSecrets{Master5.toUtf8(), Master6.toUtf8()}), 0);
     }
 
-    void shippedMastersAreTheDocumentedDefaults()
-    {
+    void shippedMastersAreTheDocumentedDefaults() {
         const MasterSecrets defaults = defaultMasterSecrets();
         const PasswordLines lines{"x", "y", "z"};
         QCOMPARE(checkLogin(QStringLiteral("TRVSU"), lines, defaults), 4);
@@ -122,33 +171,37 @@ private slots:
         QCOMPARE(checkLogin(QStringLiteral("trvsu"), lines, defaults), 0);
     }
 
-    void legacyScrambleShiftsEveryCode()
-    {
+    void legacyScrambleShiftsEveryCode() {
         QCOMPARE(legacyScramble(QStringLiteral("abc")), QByteArray("def"));
         QCOMPARE(legacyScramble(QString()), QByteArray(""));
         // Beyond one byte nothing can match a legacy line.
         QVERIFY(legacyScramble(QStringLiteral("工")).isNull());
     }
 
-    void levelGating_data()
-    {
+    void levelGating_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("currentPage");
         QTest::addColumn<QString>("hiddenPages");
         QTest::addColumn<bool>("changePasswordHidden");
         QTest::addColumn<QString>("nameEn");
         QTest::addColumn<QString>("nameZh");
-        QTest::newRow("1 operator") << 1 << 2 << "014" << true << "operator" << "操作员";
-        QTest::newRow("2 technician") << 2 << 0 << "4" << true << "Technician" << "技术员";
-        QTest::newRow("3 engineer") << 3 << 0 << "4" << false << "Engineer" << "工程师";
-        QTest::newRow("4 superuser") << 4 << 0 << "4" << false << "Superuser" << "超级用户";
-        QTest::newRow("5 superuser") << 5 << 0 << "" << false << "Superuser" << "超级用户";
+        QTest::newRow("1 operator") << 1 << 2 << "014" << true << "operator"
+                                    << "操作员";
+        QTest::newRow("2 technician") << 2 << 0 << "4" << true << "Technician"
+                                      << "技术员";
+        QTest::newRow("3 engineer") << 3 << 0 << "4" << false << "Engineer"
+                                    << "工程师";
+        QTest::newRow("4 superuser") << 4 << 0 << "4" << false << "Superuser"
+                                     << "超级用户";
+        QTest::newRow("5 superuser") << 5 << 0 << "" << false << "Superuser"
+                                     << "超级用户";
         QTest::newRow("0 failed login gets the narrowest view")
-            << 0 << 2 << "014" << true << "operator" << "操作员";
-        QTest::newRow("6 out of range") << 6 << 2 << "014" << true << "operator" << "操作员";
+            << 0 << 2 << "014" << true << "operator"
+            << "操作员";
+        QTest::newRow("6 out of range") << 6 << 2 << "014" << true << "operator"
+                                        << "操作员";
     }
-    void levelGating()
-    {
+    void levelGating() {
         QFETCH(int, level);
         const LevelView view = levelView(level);
         QTEST(view.currentPage, "currentPage");
@@ -162,29 +215,27 @@ private slots:
         QTEST(tx(view.levelNameKey, Lang::Chinese), "nameZh");
     }
 
-    void readLines_data()
-    {
+    void readLines_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("line1");
         QTest::addColumn<QByteArray>("line2");
         QTest::addColumn<QByteArray>("line3");
-        QTest::newRow("empty file") << QByteArray("") << QByteArray() << QByteArray()
-                                    << QByteArray();
+        QTest::newRow("empty file")
+            << QByteArray("") << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("CR LF lines and filler")
             << QByteArray("a\r\nb\r\nc\r\nFILLER\r\n") << QByteArray("a") << QByteArray("b")
             << QByteArray("c");
         QTest::newRow("LF lines") << QByteArray("a\nb\nc\n") << QByteArray("a") << QByteArray("b")
                                   << QByteArray("c");
-        QTest::newRow("one line without end") << QByteArray("a") << QByteArray("a") << QByteArray()
-                                              << QByteArray();
-        QTest::newRow("empty middle line") << QByteArray("a\r\n\r\nc\r\n") << QByteArray("a")
-                                           << QByteArray() << QByteArray("c");
-        QTest::newRow("high bytes kept") << QByteArray("\xe9\xff\r\nb\r\nc\r\n")
-                                         << QByteArray("\xe9\xff") << QByteArray("b")
-                                         << QByteArray("c");
+        QTest::newRow("one line without end")
+            << QByteArray("a") << QByteArray("a") << QByteArray() << QByteArray();
+        QTest::newRow("empty middle line")
+            << QByteArray("a\r\n\r\nc\r\n") << QByteArray("a") << QByteArray() << QByteArray("c");
+        QTest::newRow("high bytes kept")
+            << QByteArray("\xe9\xff\r\nb\r\nc\r\n") << QByteArray("\xe9\xff") << QByteArray("b")
+            << QByteArray("c");
     }
-    void readLines()
-    {
+    void readLines() {
         QTemporaryDir dir;
         const QString path = dir.filePath("pw.dat");
         QFETCH(QByteArray, file);
@@ -197,8 +248,7 @@ private slots:
         QTEST(lines[2], "line3");
     }
 
-    void rewriteKeepsOtherLines_data()
-    {
+    void rewriteKeepsOtherLines_data() {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("password");
         QTest::newRow("Operator") << 1 << "new1";
@@ -206,8 +256,7 @@ private slots:
         QTest::newRow("Engineer") << 3 << "0123456789abcdef";
         QTest::newRow("Technician to no password") << 2 << "";
     }
-    void rewriteKeepsOtherLines()
-    {
+    void rewriteKeepsOtherLines() {
         QFETCH(int, line);
         QFETCH(QString, password);
         QTemporaryDir dir;
@@ -244,8 +293,7 @@ private slots:
         QCOMPARE(checkLogin(password, after, MasterSecrets{}), line);
     }
 
-    void rewriteFailureLeavesAClearIssue()
-    {
+    void rewriteFailureLeavesAClearIssue() {
         QTemporaryDir dir;
         writeAll(dir.filePath("notadir"), "x");
         const QString path = dir.filePath("notadir/pw.dat");
@@ -255,8 +303,7 @@ private slots:
         QVERIFY(issueText(issue, Lang::English).contains(QLatin1String("notadir")));
     }
 
-    void unreadablePasswordFileRefusesLogin()
-    {
+    void unreadablePasswordFileRefusesLogin() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("pw.dat")); // exists, but is no file
         const LoginLines login = preparePasswordFile(AppPaths(dir.path(), dir.filePath("user")));
@@ -265,8 +312,7 @@ private slots:
         QCOMPARE(login.issues[0].problem, FileProblem::CannotRead);
     }
 
-    void uninstallLogRegistration_data()
-    {
+    void uninstallLogRegistration_data() {
         QTest::addColumn<bool>("withLog");
         QTest::addColumn<bool>("passwordFileExists");
         QTest::addColumn<bool>("registered");
@@ -274,8 +320,7 @@ private slots:
         QTest::newRow("pw.dat already there") << true << true << false;
         QTest::newRow("no log") << false << false << false;
     }
-    void uninstallLogRegistration()
-    {
+    void uninstallLogRegistration() {
         QFETCH(bool, withLog);
         QFETCH(bool, passwordFileExists);
         QFETCH(bool, registered);
@@ -303,8 +348,7 @@ private slots:
             QCOMPARE(readAll(paths.uninstallLog()), registered ? expected : oldLog);
     }
 
-    void firstLoginCreatesAnEmptyFile()
-    {
+    void firstLoginCreatesAnEmptyFile() {
         QTemporaryDir dir;
         const AppPaths paths(dir.path(), dir.filePath("user"));
         const LoginLines result = preparePasswordFile(paths);
@@ -313,8 +357,7 @@ private slots:
         QCOMPARE(checkLogin(QString(), result.lines, MasterSecrets{}), 3);
     }
 
-    void passwordFileInUserDirWhenProgramDirIsReadOnly()
-    {
+    void passwordFileInUserDirWhenProgramDirIsReadOnly() {
         QTemporaryDir dir;
         // A program directory we cannot write (here: one that does not exist, which also
         // holds when the tests run as root).
@@ -331,8 +374,7 @@ private slots:
                  program.filePath("pw.dat"));
     }
 
-    void mastersFile()
-    {
+    void mastersFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("masters.conf");
         QList<FileIssue> issues;
@@ -355,8 +397,7 @@ private slots:
         QCOMPARE(issues[0].detail, QStringLiteral("level4"));
     }
 
-    void textKeysAreUniqueAndComplete()
-    {
+    void textKeysAreUniqueAndComplete() {
         QSet<QByteArray> keys;
         for (const TextRow &row : textRows()) {
             QVERIFY2(!keys.contains(row.key), row.key);

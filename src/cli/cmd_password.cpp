@@ -7,8 +7,7 @@
 namespace trv::cli {
 namespace {
 
-int runHashPassword(const Options &options, const QStringList &args)
-{
+int runHashPassword(const Options &options, const QStringList &args) {
     Q_UNUSED(options);
     if (!args.isEmpty())
         return fail("hash-password reads the password on standard input, not as an argument",

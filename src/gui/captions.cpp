@@ -12,15 +12,13 @@ namespace trv::gui {
 
 namespace {
 
-QWidget *findControl(QWidget *window, const QString &name)
-{
+QWidget *findControl(QWidget *window, const QString &name) {
     if (name == window->objectName())
         return window;
     return window->findChild<QWidget *>(name);
 }
 
-bool applyOne(QWidget *window, QWidget *target, const QString &property, const QString &text)
-{
+bool applyOne(QWidget *window, QWidget *target, const QString &property, const QString &text) {
     if (property.isEmpty()) {
         if (target == window)
             target->setWindowTitle(text);
@@ -59,8 +57,7 @@ bool applyOne(QWidget *window, QWidget *target, const QString &property, const Q
 
 } // namespace
 
-int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang)
-{
+int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang) {
     static const QRegularExpression range(QStringLiteral("^(.*_)(\\d+)\\.\\.(\\d+)$"));
     const QString prefix = windowKey + QLatin1Char('.');
     int applied = 0;

@@ -24,8 +24,7 @@ namespace {
 constexpr int PasswordMaxLength = 16;
 const QColor OptionBrown(128, 64, 0);
 
-QLabel *languagePicture(const char *name, QWidget *parent)
-{
+QLabel *languagePicture(const char *name, QWidget *parent) {
     auto *picture = new QLabel(parent);
     picture->setObjectName(QLatin1String(name));
     QPalette palette = picture->palette();
@@ -41,9 +40,8 @@ QLabel *languagePicture(const char *name, QWidget *parent)
 } // namespace
 
 FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_values(values), m_paths(std::move(paths))
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_values(values),
+      m_paths(std::move(paths)) {
     setObjectName(QStringLiteral("FrmAccess"));
     setWindowTitle(QStringLiteral("Security Access"));
     setFixedSize(twips(4650) - DialogBorderWidth, twips(2565) - DialogBorderHeight);
@@ -121,15 +119,13 @@ FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *paren
     Language_Option_Click();
 }
 
-void FrmAccess::showEvent(QShowEvent *event)
-{
+void FrmAccess::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     centreOnScreen(this);
     txtPassword->setFocus();
 }
 
-bool FrmAccess::eventFilter(QObject *watched, QEvent *event)
-{
+bool FrmAccess::eventFilter(QObject *watched, QEvent *event) {
     // A click on a picture selects the option beside it.
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -141,22 +137,19 @@ bool FrmAccess::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void FrmAccess::Language_Option_Click()
-{
-    m_values.UserLanguage = Language_Option_0->isChecked() ? QStringLiteral("English")
-                                                           : QStringLiteral("Chinese");
+void FrmAccess::Language_Option_Click() {
+    m_values.UserLanguage =
+        Language_Option_0->isChecked() ? QStringLiteral("English") : QStringLiteral("Chinese");
     applyCaptions(this, QStringLiteral("FrmAccess"), m_values.lang());
 }
 
-void FrmAccess::reportIssues(const QList<app::FileIssue> &issues)
-{
+void FrmAccess::reportIssues(const QList<app::FileIssue> &issues) {
     for (const app::FileIssue &issue : issues)
         showMessage(this, {QMessageBox::Warning, app::tx("title.fileProblem", m_values.lang()),
                            app::issueText(issue, m_values.lang()), QMessageBox::Ok});
 }
 
-void FrmAccess::cmdOK_Click()
-{
+void FrmAccess::cmdOK_Click() {
     const app::LoginLines file = app::preparePasswordFile(m_paths);
     QList<app::FileIssue> issues = file.issues;
     int level = 0;
@@ -172,8 +165,9 @@ void FrmAccess::cmdOK_Click()
         txtPassword->clear();
         if (!file.readable)
             return; // the file's own message said why
-        showMessage(this, {QMessageBox::Information, app::tx("title.passwordError", m_values.lang()),
-                           app::tx("msg.passwordError", m_values.lang()), QMessageBox::Ok});
+        showMessage(this,
+                    {QMessageBox::Information, app::tx("title.passwordError", m_values.lang()),
+                     app::tx("msg.passwordError", m_values.lang()), QMessageBox::Ok});
         txtPassword->setFocus();
         return;
     }
@@ -183,17 +177,17 @@ void FrmAccess::cmdOK_Click()
     emit loggedIn();
 }
 
-void FrmAccess::cmdCancel_Click()
-{
+void FrmAccess::cmdCancel_Click() {
     m_done = true;
     hide();
     emit exitRequested();
 }
 
-void FrmAccess::reject() { cmdCancel_Click(); }
+void FrmAccess::reject() {
+    cmdCancel_Click();
+}
 
-void FrmAccess::closeEvent(QCloseEvent *event)
-{
+void FrmAccess::closeEvent(QCloseEvent *event) {
     // The window has no close box; a close forced by the desktop counts as EXIT.
     if (!m_done)
         cmdCancel_Click();

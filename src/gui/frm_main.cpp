@@ -30,8 +30,7 @@ namespace trv::gui {
 
 namespace {
 
-QTimer *makeTimer(const char *name, int intervalMs, QObject *parent)
-{
+QTimer *makeTimer(const char *name, int intervalMs, QObject *parent) {
     auto *timer = new QTimer(parent);
     timer->setObjectName(QLatin1String(name));
     timer->setInterval(intervalMs);
@@ -41,18 +40,17 @@ QTimer *makeTimer(const char *name, int intervalMs, QObject *parent)
 // The voltage display of the monitoring page for "3 phase,3 wire" (list position 3).
 constexpr int ThreePhaseThreeWire = 3;
 constexpr const char *AmfOnlyShown[] = {
-    "GENS_ULN_Label_1",  "GENS_ULN_Label_2",  "Shape8_9",          "Shape8_10",
+    "GENS_ULN_Label_1",   "GENS_ULN_Label_2",   "Shape8_9",          "Shape8_10",
     "Test_Lamp_Label_18", "Test_Lamp_Label_19", "MAINS_ULN_Label_1", "MAINS_ULN_Label_2",
 };
 constexpr const char *AlwaysShown[] = {
     "GENS_ULN_Label_0", "GENS_ULN_Label_1",  "GENS_ULN_Label_2",  "Shape8_5",
     "Shape8_6",         "Test_Lamp_Label_5", "Test_Lamp_Label_6",
 };
-constexpr const char *LineToLineCaptioned[] = {
-    "Test_LN_Label_0", "Test_LN_Label_1", "Change_LN_Command_0", "Change_LN_Command_1"};
+constexpr const char *LineToLineCaptioned[] = {"Test_LN_Label_0", "Test_LN_Label_1",
+                                               "Change_LN_Command_0", "Change_LN_Command_1"};
 
-void setControlText(QWidget *w, const QString &text)
-{
+void setControlText(QWidget *w, const QString &text) {
     if (auto *button = qobject_cast<QAbstractButton *>(w))
         button->setText(text);
     else if (auto *label = qobject_cast<QLabel *>(w))
@@ -62,8 +60,7 @@ void setControlText(QWidget *w, const QString &text)
 } // namespace
 
 FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
-    : QWidget(parent), m_values(values), m_paths(std::move(paths)), m_link(new SerialLink(this))
-{
+    : QWidget(parent), m_values(values), m_paths(std::move(paths)), m_link(new SerialLink(this)) {
     setObjectName(QStringLiteral("FrmMain"));
     // SSTab1 fills the client area of 9375 x 6375 twips.
     setFixedSize(twips(9375), twips(6375));
@@ -96,24 +93,23 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
             SSTab1_Click();
     });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
-    connect(configManager->Exit_Command, &QPushButton::clicked, this,
-            &FrmMain::Exit_Command_Click);
+    connect(configManager->Exit_Command, &QPushButton::clicked, this, &FrmMain::Exit_Command_Click);
     connect(setup->COM_Combo, &QComboBox::activated, this, &FrmMain::COM_Combo_Click);
-    connect(setup->OperatorPass_Command, &QPushButton::clicked, this, [this] { changePassword(1); });
+    connect(setup->OperatorPass_Command, &QPushButton::clicked, this,
+            [this] { changePassword(1); });
     connect(setup->TechnicianPass_Command, &QPushButton::clicked, this,
             [this] { changePassword(2); });
-    connect(setup->EngineerPass_Command, &QPushButton::clicked, this, [this] { changePassword(3); });
+    connect(setup->EngineerPass_Command, &QPushButton::clicked, this,
+            [this] { changePassword(3); });
 }
 
 FrmMain::~FrmMain() = default;
 
-void FrmMain::addHook(Hook hook, std::function<void()> run)
-{
+void FrmMain::addHook(Hook hook, std::function<void()> run) {
     m_hooks[hook].push_back(std::move(run));
 }
 
-void FrmMain::runHooks(Hook hook)
-{
+void FrmMain::runHooks(Hook hook) {
     const auto it = m_hooks.find(hook);
     if (it == m_hooks.end())
         return;
@@ -121,10 +117,10 @@ void FrmMain::runHooks(Hook hook)
         run();
 }
 
-void FrmMain::Form_Load()
-{
+void FrmMain::Form_Load() {
     centreOnScreen(this);
-    setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(app::ModelName), m_values.VersionText));
+    setWindowTitle(
+        QStringLiteral("%1 %2").arg(QLatin1String(app::ModelName), m_values.VersionText));
     if (m_values.lang() == app::Lang::Chinese)
         FormsChinese();
     else
@@ -144,22 +140,32 @@ void FrmMain::Form_Load()
 }
 
 // The pages are built without captions, so both routines set every row of the table.
-void FrmMain::FormsChinese() { applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::Chinese); }
-void FrmMain::FormsEnglish() { applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::English); }
+void FrmMain::FormsChinese() {
+    applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::Chinese);
+}
+void FrmMain::FormsEnglish() {
+    applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::English);
+}
 
-void FrmMain::Fill_Option_Lists() { runHooks(Hook::FillOptionLists); }
-void FrmMain::Stand_Value() { runHooks(Hook::StandValue); }
-void FrmMain::StandCurve_Value(int which)
-{
+void FrmMain::Fill_Option_Lists() {
+    runHooks(Hook::FillOptionLists);
+}
+void FrmMain::Stand_Value() {
+    runHooks(Hook::StandValue);
+}
+void FrmMain::StandCurve_Value(int which) {
     Q_UNUSED(which); // the load asks for the standard set (0)
     runHooks(Hook::StandCurveValue);
 }
-void FrmMain::Set_Display_Caption() { runHooks(Hook::SetDisplayCaption); }
+void FrmMain::Set_Display_Caption() {
+    runHooks(Hook::SetDisplayCaption);
+}
 
-void FrmMain::syncComPortNo() { m_values.ComPortNo = int16_t(m_link->ComPortNo); }
+void FrmMain::syncComPortNo() {
+    m_values.ComPortNo = int16_t(m_link->ComPortNo);
+}
 
-void FrmMain::Enumerate_Ports()
-{
+void FrmMain::Enumerate_Ports() {
     m_link->closePort();
     QComboBox *list = setup->COM_Combo;
     list->clear();
@@ -170,8 +176,7 @@ void FrmMain::Enumerate_Ports()
     }
 }
 
-void FrmMain::COM_Combo_Click()
-{
+void FrmMain::COM_Combo_Click() {
     const int comNo = comNumberOf(setup->COM_Combo->currentText());
     const PortState state = m_link->choosePort(comNo);
     syncComPortNo();
@@ -187,8 +192,7 @@ void FrmMain::COM_Combo_Click()
                        QMessageBox::Ok});
 }
 
-void FrmMain::applyAccessLevel()
-{
+void FrmMain::applyAccessLevel() {
     const app::LevelView view = app::levelView(m_values.AccessLevel);
     m_gating = true;
     SSTab1->setCurrentIndex(view.currentPage);
@@ -205,8 +209,7 @@ void FrmMain::applyAccessLevel()
     QCoreApplication::processEvents();
 }
 
-bool FrmMain::isLivePage() const
-{
+bool FrmMain::isLivePage() const {
     const int page = SSTab1->currentIndex();
     const int inner = editConfig->SSTab2->currentIndex();
     return page == app::RemoteSupervisionPage ||
@@ -214,8 +217,7 @@ bool FrmMain::isLivePage() const
             (inner == EditConfigPage::EngineRunPage || inner == EditConfigPage::DatePage));
 }
 
-void FrmMain::SSTab1_Click()
-{
+void FrmMain::SSTab1_Click() {
     const int page = SSTab1->currentIndex();
     const bool live = isLivePage();
 
@@ -250,15 +252,13 @@ void FrmMain::SSTab1_Click()
         TmrAdjust->stop();
 }
 
-bool FrmMain::readCaptionBlock()
-{
+bool FrmMain::readCaptionBlock() {
     const auto &r = requests::CaptionBlock;
     // A busy link refuses at once; the resynchronisation then retries.
     return m_link->Read(Ats_Addr, r.func, int16_t(r.start), r.count, r.replySize);
 }
 
-void FrmMain::showLineToLine()
-{
+void FrmMain::showLineToLine() {
     auto *acSystem = findChild<QComboBox *>(QStringLiteral("Edit_Misc_ACsys_Combo"));
     auto *change1 = findChild<QWidget *>(QStringLiteral("Change_LN_Command_1"));
     if (!acSystem || acSystem->currentIndex() != ThreePhaseThreeWire) {
@@ -282,23 +282,22 @@ void FrmMain::showLineToLine()
             setControlText(w, QStringLiteral("L-L"));
 }
 
-void FrmMain::SSTab2_Click()
-{
+void FrmMain::SSTab2_Click() {
     const int inner = editConfig->SSTab2->currentIndex();
     if (inner == EditConfigPage::EngineRunPage || inner == EditConfigPage::DatePage)
         Sample_Timer->start();
 }
 
-void FrmMain::Show_Module_Type()
-{
+void FrmMain::Show_Module_Type() {
     if (auto *label = findChild<QLabel *>(QStringLiteral("ModInf_Type_Label")))
         label->setText(QLatin1String(app::ModelName));
 }
 
-void FrmMain::Exit_Command_Click() { close(); }
+void FrmMain::Exit_Command_Click() {
+    close();
+}
 
-void FrmMain::changePassword(int line)
-{
+void FrmMain::changePassword(int line) {
     // The buttons are hidden below Engineer; the file is not written for such a level
     // even if a button is reached another way.
     if (m_values.AccessLevel < 3)
@@ -316,8 +315,7 @@ void FrmMain::changePassword(int line)
                            app::issueText(issue, m_values.lang()), QMessageBox::Ok});
 }
 
-void FrmMain::showEvent(QShowEvent *event)
-{
+void FrmMain::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
@@ -325,17 +323,15 @@ void FrmMain::showEvent(QShowEvent *event)
     }
 }
 
-void FrmMain::closeEvent(QCloseEvent *event)
-{
+void FrmMain::closeEvent(QCloseEvent *event) {
     if (m_ending) {
         event->accept();
         return;
     }
     const app::Lang lang = m_values.lang();
-    const auto answer =
-        showMessage(this, {QMessageBox::Information, app::tx("title.exitConfirm", lang),
-                           app::tx("msg.exitConfirm", lang),
-                           QMessageBox::Ok | QMessageBox::Cancel});
+    const auto answer = showMessage(
+        this, {QMessageBox::Information, app::tx("title.exitConfirm", lang),
+               app::tx("msg.exitConfirm", lang), QMessageBox::Ok | QMessageBox::Cancel});
     if (answer != QMessageBox::Ok) {
         event->ignore();
         return;

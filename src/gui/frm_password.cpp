@@ -17,8 +17,7 @@ namespace {
 
 constexpr int PasswordMaxLength = 16;
 
-QLineEdit *passwordBox(const char *name, QWidget *parent)
-{
+QLineEdit *passwordBox(const char *name, QWidget *parent) {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setEchoMode(QLineEdit::Password);
@@ -34,8 +33,7 @@ QLineEdit *passwordBox(const char *name, QWidget *parent)
 } // namespace
 
 FrmPassword::FrmPassword(app::Lang lang, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_lang(lang)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_lang(lang) {
     setObjectName(QStringLiteral("FrmPassword"));
     setModal(true);
     setFixedSize(twips(4905) - DialogBorderWidth, twips(1695) - DialogBorderHeight);
@@ -72,17 +70,17 @@ FrmPassword::FrmPassword(app::Lang lang, QWidget *parent)
     applyCaptions(this, QStringLiteral("FrmPassword"), m_lang);
 }
 
-QString FrmPassword::password() const { return txtPassword->text(); }
+QString FrmPassword::password() const {
+    return txtPassword->text();
+}
 
-void FrmPassword::showEvent(QShowEvent *event)
-{
+void FrmPassword::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     centreOnScreen(this);
     txtPassword->setFocus();
 }
 
-void FrmPassword::cmdOK_Click()
-{
+void FrmPassword::cmdOK_Click() {
     if (txtPassword->text() != txtPassword_Re->text()) {
         showMessage(this, {QMessageBox::Information, app::tx("title.newPasswordsDiffer", m_lang),
                            app::tx("msg.newPasswordsDiffer", m_lang), QMessageBox::Ok});
@@ -93,12 +91,13 @@ void FrmPassword::cmdOK_Click()
     accept();
 }
 
-void FrmPassword::cmdCancel_Click()
-{
+void FrmPassword::cmdCancel_Click() {
     SetPassword = false;
     QDialog::reject();
 }
 
-void FrmPassword::reject() { cmdCancel_Click(); }
+void FrmPassword::reject() {
+    cmdCancel_Click();
+}
 
 } // namespace trv::gui

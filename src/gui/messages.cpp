@@ -4,18 +4,18 @@ namespace trv::gui {
 
 namespace {
 
-MessageHandler &handler()
-{
+MessageHandler &handler() {
     static MessageHandler current;
     return current;
 }
 
 } // namespace
 
-void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
+void setMessageHandler(MessageHandler h) {
+    handler() = std::move(h);
+}
 
-QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message)
-{
+QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message) {
     if (handler())
         return handler()(parent, message);
     QMessageBox box(message.icon, message.title, message.text, message.buttons, parent);

@@ -2,8 +2,7 @@
 
 namespace trv::gui {
 
-AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent)
-{
+AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page4"));
 }
 

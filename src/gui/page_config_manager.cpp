@@ -12,8 +12,7 @@ namespace trv::gui {
 
 namespace {
 
-QLabel *valueLabel(const char *name, QWidget *parent)
-{
+QLabel *valueLabel(const char *name, QWidget *parent) {
     auto *label = named<QLabel>(name, parent);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -26,8 +25,7 @@ QLabel *valueLabel(const char *name, QWidget *parent)
 
 } // namespace
 
-ConfigManagerPage::ConfigManagerPage(QWidget *parent) : QWidget(parent)
-{
+ConfigManagerPage::ConfigManagerPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page0"));
 
     Label2_23 = named<QLabel>("Label2_23", this);

@@ -2,6 +2,7 @@
 
 #include "tab_sets.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -9,8 +10,7 @@ namespace trv::gui {
 
 namespace {
 
-QTabWidget *nested(const char *name, int pages, QTabWidget *outer, int outerPage)
-{
+QTabWidget *nested(const char *name, int pages, QTabWidget *outer, int outerPage) {
     QWidget *host = outer->widget(outerPage);
     QTabWidget *tabs = makeTabSet(name, pages, host);
     auto *layout = new QVBoxLayout(host);
@@ -21,10 +21,15 @@ QTabWidget *nested(const char *name, int pages, QTabWidget *outer, int outerPage
 
 } // namespace
 
-EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent)
-{
+EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page1"));
     SSTab2 = makeTabSet("SSTab2", 11, this);
+    // Eleven captions share one row of 625 pixels: keep the tabs narrow.
+    SSTab2->setStyleSheet(QStringLiteral(
+        "QTabBar#SSTab2_Bar::tab { padding: 3px 1px; margin: 0px; border: 1px solid #b8b8b8;"
+        " border-bottom: none; background: #e4e4e4; }"
+        "QTabBar#SSTab2_Bar::tab:selected { background: #fafafa; }"));
+    SSTab2->tabBar()->setObjectName(QStringLiteral("SSTab2_Bar"));
     SSTab3 = nested("SSTab3", 3, SSTab2, 2);
     SSTab6_0 = nested("SSTab6_0", 2, SSTab2, 3);
     SSTab4 = nested("SSTab4", 2, SSTab2, 4);

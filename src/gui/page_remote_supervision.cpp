@@ -11,8 +11,7 @@
 
 namespace trv::gui {
 
-RemoteSupervisionPage::RemoteSupervisionPage(QWidget *parent) : QWidget(parent)
-{
+RemoteSupervisionPage::RemoteSupervisionPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page2"));
     SSTab9 = makeTabSet("SSTab9", 2, this);
 

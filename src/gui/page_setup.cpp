@@ -12,8 +12,7 @@
 
 namespace trv::gui {
 
-SetupPage::SetupPage(QWidget *parent) : QWidget(parent)
-{
+SetupPage::SetupPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page3"));
 
     Frame2_81 = named<QGroupBox>("Frame2_81", this);

@@ -11,8 +11,7 @@
 
 namespace trv::gui {
 
-void applyApplicationFont()
-{
+void applyApplicationFont() {
     const QString cjk = QStringLiteral("Noto Sans CJK SC");
     QFont font(QStringLiteral("Arial"), 9);
     font.setFamilies({QStringLiteral("Arial"), cjk});
@@ -25,8 +24,7 @@ void applyApplicationFont()
 StartUp::StartUp() = default;
 StartUp::~StartUp() = default;
 
-void StartUp::Main()
-{
+void StartUp::Main() {
     // Windows come and go between login and main window; the program ends only on
     // EXIT or a confirmed close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -42,8 +40,7 @@ void StartUp::Main()
     m_access->show();
 }
 
-void StartUp::openMainWindow()
-{
+void StartUp::openMainWindow() {
     m_main = std::make_unique<FrmMain>(app::Module1(), app::AppPaths::forProgram());
     connect(m_main.get(), &FrmMain::programEnding, this, &StartUp::endProgram);
     m_main->Form_Load();
@@ -51,8 +48,7 @@ void StartUp::openMainWindow()
     m_main->activateWindow();
 }
 
-void StartUp::endProgram()
-{
+void StartUp::endProgram() {
     // exit() also ends a nested loop of an exchange that is still waiting.
     QCoreApplication::exit(0);
 }

@@ -4,8 +4,7 @@
 
 namespace trv::gui {
 
-QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent)
-{
+QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent) {
     auto *tabs = new QTabWidget(parent);
     tabs->setObjectName(QLatin1String(name));
     tabs->setUsesScrollButtons(true);

@@ -6,8 +6,7 @@
 
 namespace trv::gui {
 
-void centreOnScreen(QWidget *window)
-{
+void centreOnScreen(QWidget *window) {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -5,7 +5,9 @@ class QWidget;
 namespace trv::gui {
 
 // Twips of the original layout to device-independent pixels (15 twips a pixel at 96 dpi).
-constexpr int twips(int t) { return (t + 7) / 15; }
+constexpr int twips(int t) {
+    return (t + 7) / 15;
+}
 
 // Frame of a fixed dialog border: a window of w x h twips has this much less client area.
 constexpr int DialogBorderWidth = 6;

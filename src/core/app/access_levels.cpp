@@ -17,15 +17,13 @@ constexpr LevelView Views[] = {
 
 } // namespace
 
-LevelView levelView(int level)
-{
+LevelView levelView(int level) {
     if (level < FirstLevel || level > LastLevel)
         return Views[0];
     return Views[level - FirstLevel];
 }
 
-bool lineMatches(const QByteArray &line, const QString &typed)
-{
+bool lineMatches(const QByteArray &line, const QString &typed) {
     if (line.isEmpty())
         return typed.isEmpty();
     if (typed.isEmpty())
@@ -36,8 +34,7 @@ bool lineMatches(const QByteArray &line, const QString &typed)
     return !scrambled.isNull() && scrambled == line;
 }
 
-int checkLogin(const QString &typed, const PasswordLines &lines, const MasterSecrets &masters)
-{
+int checkLogin(const QString &typed, const PasswordLines &lines, const MasterSecrets &masters) {
     for (int level = 3; level >= 1; --level) {
         if (lineMatches(lines[level - 1], typed))
             return level;

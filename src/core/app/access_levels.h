@@ -8,7 +8,13 @@
 namespace trv::app {
 
 // Pages of the main tab set, in tab order.
-enum MainPage { ConfigManagerPage = 0, EditConfigPage, RemoteSupervisionPage, SetupPage, AdjustPage };
+enum MainPage {
+    ConfigManagerPage = 0,
+    EditConfigPage,
+    RemoteSupervisionPage,
+    SetupPage,
+    AdjustPage
+};
 constexpr int MainPageCount = 5;
 
 constexpr int FirstLevel = 1; // operator

@@ -7,39 +7,33 @@
 
 namespace trv::app {
 
-AppPaths AppPaths::forProgram()
-{
+AppPaths AppPaths::forProgram() {
     const QString home = qEnvironmentVariable("TRV572_HOME");
     return AppPaths(home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
 }
 
 AppPaths::AppPaths(QString programDir, QString perUserDir)
-    : m_programDir(std::move(programDir)), m_perUserDir(std::move(perUserDir))
-{
+    : m_programDir(std::move(programDir)), m_perUserDir(std::move(perUserDir)) {
     if (m_perUserDir.isEmpty())
         m_perUserDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-bool AppPaths::passwordFileBesideProgram() const
-{
+bool AppPaths::passwordFileBesideProgram() const {
     const QString beside = QDir(m_programDir).filePath(QStringLiteral("pw.dat"));
     return QFileInfo::exists(beside) || QFileInfo(m_programDir).isWritable() ||
            m_perUserDir.isEmpty();
 }
 
-QString AppPaths::passwordFile() const
-{
+QString AppPaths::passwordFile() const {
     const QString dir = passwordFileBesideProgram() ? m_programDir : m_perUserDir;
     return QDir(dir).filePath(QStringLiteral("pw.dat"));
 }
 
-QString AppPaths::uninstallLog() const
-{
+QString AppPaths::uninstallLog() const {
     return QDir(m_programDir).filePath(QStringLiteral("ST6UNST.LOG"));
 }
 
-QString AppPaths::mastersFile() const
-{
+QString AppPaths::mastersFile() const {
     return QDir(m_programDir).filePath(QStringLiteral("masters.conf"));
 }
 

@@ -2,8 +2,7 @@
 
 namespace trv::app {
 
-AppValues &Module1()
-{
+AppValues &Module1() {
     static AppValues values;
     return values;
 }

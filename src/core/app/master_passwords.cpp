@@ -20,18 +20,18 @@ constexpr qint64 ReadLimit = 64 * 1024;
 
 } // namespace
 
-MasterSecrets defaultMasterSecrets() { return {DefaultLevel4, DefaultLevel5}; }
+MasterSecrets defaultMasterSecrets() {
+    return {DefaultLevel4, DefaultLevel5};
+}
 
-QByteArray mastersFileText(const MasterSecrets &masters)
-{
+QByteArray mastersFileText(const MasterSecrets &masters) {
     return "# TRV572 service tool: master passwords (access levels 4 and 5) as Argon2id hashes.\n"
            "# Make a new hash with: trv572ctl hash-password (reads the password on stdin).\n"
            "level4=" +
            masters.level4 + "\nlevel5=" + masters.level5 + "\n";
 }
 
-MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing)
-{
+MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing) {
     MasterSecrets masters;
     for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
@@ -57,8 +57,7 @@ MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing)
 }
 
 MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
-                                QList<FileIssue> *issues)
-{
+                                QList<FileIssue> *issues) {
     QFile file(path);
     if (!file.exists()) {
         const MasterSecrets defaults = defaultMasterSecrets();

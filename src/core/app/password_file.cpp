@@ -15,8 +15,7 @@ namespace {
 // pw.dat is about 1.4 KB; what lies beyond this is filler the login never reads.
 constexpr qint64 ReadLimit = 64 * 1024;
 
-QList<QByteArray> splitLines(const QByteArray &text, int maxLines)
-{
+QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
     QList<QByteArray> lines;
     qsizetype pos = 0;
     while (pos < text.size() && lines.size() < maxLines) {
@@ -33,8 +32,7 @@ QList<QByteArray> splitLines(const QByteArray &text, int maxLines)
     return lines;
 }
 
-bool saveWhole(const QString &path, const QByteArray &text, QString *error)
-{
+bool saveWhole(const QString &path, const QByteArray &text, QString *error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // A writable file in a read-only directory is still updated, just not atomically.
@@ -48,8 +46,7 @@ bool saveWhole(const QString &path, const QByteArray &text, QString *error)
 
 } // namespace
 
-QString issueText(const FileIssue &issue, Lang lang)
-{
+QString issueText(const FileIssue &issue, Lang lang) {
     const char *key = "";
     switch (issue.problem) {
     case FileProblem::None:
@@ -76,8 +73,7 @@ QString issueText(const FileIssue &issue, Lang lang)
     return tx(key, lang).arg(QDir::toNativeSeparators(issue.path), issue.detail);
 }
 
-bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue)
-{
+bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue) {
     *lines = {};
     QFile file(path);
     if (!file.exists())
@@ -95,16 +91,14 @@ bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *iss
     return true;
 }
 
-QByteArray passwordFileText(const PasswordLines &lines, const QByteArray &filler)
-{
+QByteArray passwordFileText(const PasswordLines &lines, const QByteArray &filler) {
     QByteArray text;
     for (const QByteArray &line : lines)
         text += line + "\r\n";
     return text + filler + "\r\n";
 }
 
-QByteArray randomFiller()
-{
+QByteArray randomFiller() {
     // Printable characters, so the file stays plain text in any code page.
     QByteArray filler(FillerLength, ' ');
     for (char &c : filler)
@@ -112,15 +106,13 @@ QByteArray randomFiller()
     return filler;
 }
 
-std::optional<QByteArray> storedLineFor(const QString &password)
-{
+std::optional<QByteArray> storedLineFor(const QString &password) {
     if (password.isEmpty())
         return QByteArray("");
     return hashPassword(password);
 }
 
-bool changePassword(const QString &path, int lineNo, const QString &password, FileIssue *issue)
-{
+bool changePassword(const QString &path, int lineNo, const QString &password, FileIssue *issue) {
     if (lineNo < 1 || lineNo > 3) {
         *issue = {FileProblem::CannotWrite, path, QStringLiteral("line %1").arg(lineNo)};
         return false;
@@ -145,8 +137,7 @@ bool changePassword(const QString &path, int lineNo, const QString &password, Fi
     return true;
 }
 
-bool registerInUninstallLog(const QString &logPath, const QString &passwordPath, FileIssue *issue)
-{
+bool registerInUninstallLog(const QString &logPath, const QString &passwordPath, FileIssue *issue) {
     QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly)) {
         *issue = {FileProblem::LogCannotWrite, logPath, log.errorString()};
@@ -173,8 +164,7 @@ bool registerInUninstallLog(const QString &logPath, const QString &passwordPath,
     return true;
 }
 
-LoginLines preparePasswordFile(const AppPaths &paths)
-{
+LoginLines preparePasswordFile(const AppPaths &paths) {
     LoginLines result;
     const QString path = paths.passwordFile();
     const bool isNew = !QFileInfo::exists(path);

@@ -6,22 +6,19 @@ namespace trv::app {
 
 namespace {
 
-bool sodiumReady()
-{
+bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
-HashLimits &limits()
-{
+HashLimits &limits() {
     static HashLimits current = defaultHashLimits();
     return current;
 }
 
 } // namespace
 
-QByteArray legacyScramble(const QString &password)
-{
+QByteArray legacyScramble(const QString &password) {
     QByteArray out;
     out.reserve(password.size());
     for (const QChar c : password) {
@@ -35,10 +32,11 @@ QByteArray legacyScramble(const QString &password)
     return out;
 }
 
-bool isHashLine(const QByteArray &line) { return line.startsWith("$argon2"); }
+bool isHashLine(const QByteArray &line) {
+    return line.startsWith("$argon2");
+}
 
-std::optional<QByteArray> hashPassword(const QString &password)
-{
+std::optional<QByteArray> hashPassword(const QString &password) {
     if (!sodiumReady())
         return std::nullopt;
     const QByteArray utf8 = password.toUtf8();
@@ -49,23 +47,25 @@ std::optional<QByteArray> hashPassword(const QString &password)
     return QByteArray(out);
 }
 
-bool verifyPassword(const QByteArray &hash, const QString &password)
-{
+bool verifyPassword(const QByteArray &hash, const QString &password) {
     if (!sodiumReady())
         return false;
     // The verifier wants a NUL-terminated string; QByteArray guarantees one.
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
-                                    std::size_t(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), std::size_t(utf8.size())) ==
+           0;
 }
 
-HashLimits defaultHashLimits()
-{
+HashLimits defaultHashLimits() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
-HashLimits minimumHashLimits() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+HashLimits minimumHashLimits() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
 
-void setHashLimits(const HashLimits &l) { limits() = l; }
+void setHashLimits(const HashLimits &l) {
+    limits() = l;
+}
 
 } // namespace trv::app

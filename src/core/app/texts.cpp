@@ -33,7 +33,8 @@ constexpr TextRow Rows[] = {
     {"title.fileProblem", "Password file", "口令文件"},
     {"msg.fileCannotRead", "The file %1 cannot be read (%2).\nLogin is not possible until it can.",
      "无法读取文件 %1（%2）。\n在能读取之前无法登录。"},
-    {"msg.fileCannotCreate", "The password file %1 cannot be created (%2).\nPasswords cannot be stored.",
+    {"msg.fileCannotCreate",
+     "The password file %1 cannot be created (%2).\nPasswords cannot be stored.",
      "无法创建口令文件 %1（%2）。\n口令无法保存。"},
     {"msg.fileCannotWrite",
      "The new password could not be stored in %1 (%2).\nThe old password stays in force.",
@@ -53,7 +54,8 @@ constexpr TextRow Rows[] = {
     {"FrmPassword.Label1_1", "Re-Enter new password:", "再次输入新密码"},
     {"FrmPassword.cmdOK", "OK", "确定"},
     {"FrmPassword.cmdCancel", "Cancer", "取消"},
-    {"msg.newPasswordsDiffer", "New passwords error, Please try again!", "新密码输入不一致, 请重新输入"},
+    {"msg.newPasswordsDiffer", "New passwords error, Please try again!",
+     "新密码输入不一致, 请重新输入"},
     {"title.newPasswordsDiffer", "Warning", "警告"},
 
     // --- main window: tab sets ---
@@ -161,8 +163,7 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Label5", "Com State:", "通讯状态："},
 };
 
-const std::unordered_map<std::string_view, const TextRow *> &index()
-{
+const std::unordered_map<std::string_view, const TextRow *> &index() {
     static const auto map = [] {
         std::unordered_map<std::string_view, const TextRow *> m;
         for (const TextRow &row : Rows)
@@ -174,10 +175,11 @@ const std::unordered_map<std::string_view, const TextRow *> &index()
 
 } // namespace
 
-std::span<const TextRow> textRows() { return Rows; }
+std::span<const TextRow> textRows() {
+    return Rows;
+}
 
-QString tx(std::string_view key, Lang lang)
-{
+QString tx(std::string_view key, Lang lang) {
     const auto &map = index();
     const auto it = map.find(key);
     if (it == map.end()) {

@@ -11,8 +11,7 @@ namespace trv::app {
 enum class Lang { English, Chinese };
 
 // UserLanguage holds "Chinese" or "English"; anything but "Chinese" reads as English.
-inline Lang languageOf(const QString &userLanguage)
-{
+inline Lang languageOf(const QString &userLanguage) {
     return userLanguage == QLatin1String("Chinese") ? Lang::Chinese : Lang::English;
 }
 

@@ -2,12 +2,21 @@
 
 #include <QDeadlineTimer>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace trv::test {
 
 SimProcess::SimProcess(QStringList extraArgs) : m_args(std::move(extraArgs))
 {
     m_link = m_dir.filePath("trv572");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes must not leave modules behind: they end with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
 }
 
 SimProcess::~SimProcess() { kill(); }
@@ -41,6 +50,21 @@ QString SimProcess::control(const QString &line, int timeoutMs)
             return answer;
         m_trace << answer;
     }
+}
+
+int SimProcess::waitForExit(int timeoutMs)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+int SimProcess::terminate(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return -1;
+    m_process.terminate();
+    return waitForExit(timeoutMs);
 }
 
 void SimProcess::kill()

@@ -22,6 +22,12 @@ public:
     QString control(const QString &line, int timeoutMs = 3000);
     // Ends the simulator; the pseudo-terminal vanishes with it.
     void kill();
+    // Asks it to end (SIGTERM) as a service manager would; its exit code, -1 if it hung.
+    int terminate(int timeoutMs = 3000);
+    // Waits for it to end by itself (after "quit"); its exit code, -1 if it did not.
+    int waitForExit(int timeoutMs = 3000);
+    // Ends its standard input.
+    void closeControl() { m_process.closeWriteChannel(); }
     // Lines the simulator printed that are not answers (traces of frames).
     QStringList trace() const { return m_trace; }
     void clearTrace() { m_trace.clear(); }

@@ -1,0 +1,54 @@
+#include "module_protocol.h"
+
+#include "link/crc.h"
+#include "link/request_frame.h"
+#include "link/requests.h"
+
+namespace trv::sim {
+
+QList<QByteArray> RequestAssembler::feed(QByteArrayView bytes)
+{
+    m_buffer.append(bytes);
+    QList<QByteArray> frames;
+    int at = 0;
+    while (m_buffer.size() - at >= RequestFrameSize) {
+        const QByteArrayView window = QByteArrayView(m_buffer).sliced(at, RequestFrameSize);
+        if (hasValidCrc(window)) {
+            frames << window.toByteArray();
+            ++at;
+        } else {
+            ++at;
+        }
+    }
+    m_buffer.remove(0, at);
+    return frames;
+}
+
+Request decodeRequest(const QByteArray &frame)
+{
+    const auto byte = [&frame](int i) { return uint8_t(frame[i]); };
+    return {byte(0), byte(1), uint16_t(byte(2) << 8 | byte(3)), uint16_t(byte(4) << 8 | byte(5))};
+}
+
+bool isAddressedTo(const Request &request, uint8_t address)
+{
+    if (request.func == requests::FuncWriteRegister)
+        return request.addr == requests::WriteAddress || request.addr == address;
+    return request.addr == address;
+}
+
+QByteArray dataReply(uint8_t addr, uint8_t func, const QByteArray &data)
+{
+    QByteArray reply;
+    reply.reserve(data.size() + 5);
+    reply.append(char(addr));
+    reply.append(char(func));
+    reply.append(char(data.size()));
+    reply.append(data);
+    const uint16_t crc = crc16Modbus(reply);
+    reply.append(char(crc & 0xFF));
+    reply.append(char(crc >> 8));
+    return reply;
+}
+
+} // namespace trv::sim

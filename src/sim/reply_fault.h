@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace trv::sim {
+
+enum class FaultKind { None, Silence, Truncate, BadCrc, Long, Noise };
+
+std::optional<FaultKind> faultKindFromName(const QString &name);
+
+// Damage applied to the module's next replies, as a bad line or a sick module would.
+class ReplyFault {
+public:
+    // count < 0: until the next set(None).
+    void set(FaultKind kind, int count = -1);
+    FaultKind kind() const { return m_kind; }
+
+    // The bytes to send instead of reply; nothing for silence.
+    std::optional<QByteArray> apply(const QByteArray &reply);
+
+private:
+    FaultKind m_kind = FaultKind::None;
+    int m_remaining = -1;
+};
+
+} // namespace trv::sim

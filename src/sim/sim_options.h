@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace trv::sim {
+
+struct SimOptions {
+    QString linkPath;
+    uint8_t address = 1;
+    uint16_t version = 20;
+    bool pacing = true;
+    bool trace = false;
+    int latencyMs = 2;
+    int stepMs = 1000;
+    bool exitOnEof = false;
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Fills options from the command line; on Error, error says what is wrong.
+ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QString *error);
+
+extern const char HelpText[];
+
+} // namespace trv::sim

@@ -1,0 +1,171 @@
+#include "virtual_module.h"
+
+#include "link/requests.h"
+#include "sim_output.h"
+
+namespace trv::sim {
+namespace {
+
+// Logs nobody collects must not grow without end in a long demo; the oldest go first.
+constexpr int LogLimit = 65536;
+
+template <typename T> void appendCapped(QList<T> &log, const T &entry)
+{
+    if (log.size() >= LogLimit)
+        log.removeFirst();
+    log.append(entry);
+}
+
+} // namespace
+
+VirtualModule::VirtualModule(const SimOptions &options, QObject *parent)
+    : QObject(parent), m_options(options), m_registers(options.address, options.version),
+      m_generator(m_registers), m_port(options.linkPath)
+{
+    m_port.setPacing(options.pacing);
+    m_port.setLatencyMs(options.latencyMs);
+    connect(&m_port, &PtyPort::received, this, &VirtualModule::onBytes);
+
+    m_stepTimer.setInterval(options.stepMs);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] { m_generator.step(); });
+    m_clockTimer.setInterval(1000);
+    connect(&m_clockTimer, &QTimer::timeout, this, [this] {
+        m_clock.tick();
+        publishClock();
+    });
+    m_generator.publish();
+    publishClock();
+}
+
+bool VirtualModule::start(QString *error)
+{
+    if (!m_port.open(error))
+        return false;
+    m_stepTimer.start();
+    m_clockTimer.start();
+    return true;
+}
+
+uint8_t VirtualModule::address() const
+{
+    // Parameter 71 is the module's own address; a value it cannot take is not adopted.
+    const int configured = m_registers.config(param::ModuleAddress);
+    return configured >= 1 && configured <= 254 ? uint8_t(configured) : m_options.address;
+}
+
+void VirtualModule::publishClock()
+{
+    for (int f = ModuleClock::Year; f <= ModuleClock::Day; ++f)
+        m_registers.drive(reg::Clock + f, m_clock.field(f));
+    m_registers.drive(reg::Clock + 3, m_clock.weekday());
+    for (int f = ModuleClock::Hour; f <= ModuleClock::Second; ++f)
+        m_registers.drive(reg::Clock + 1 + f, m_clock.field(f));
+}
+
+void VirtualModule::refresh()
+{
+    m_generator.publish();
+    publishClock();
+}
+
+QList<QPair<int, uint16_t>> VirtualModule::takeWrites()
+{
+    return std::exchange(m_writes, {});
+}
+
+QList<int> VirtualModule::takeCommands()
+{
+    return std::exchange(m_commands, {});
+}
+
+void VirtualModule::unplug()
+{
+    m_port.close();
+    m_assembler.clear();
+}
+
+bool VirtualModule::plug(QString *error)
+{
+    return m_port.open(error);
+}
+
+void VirtualModule::onBytes(const QByteArray &bytes, qint64 atNs)
+{
+    for (const QByteArray &frame : m_assembler.feed(bytes)) {
+        const Request request = decodeRequest(frame);
+        if (!isAddressedTo(request, address()))
+            continue;
+        if (m_options.trace)
+            printLine("rx " + frame.toHex());
+        const QByteArray reply = answer(frame, request);
+        if (reply.isEmpty())
+            continue;
+        const std::optional<QByteArray> sent = m_fault.apply(reply);
+        if (!sent)
+            continue;
+        if (m_options.trace)
+            printLine("tx " + sent->toHex());
+        m_port.send(*sent, atNs, m_extraDelayMs);
+    }
+}
+
+QByteArray VirtualModule::answer(const QByteArray &frame, const Request &request)
+{
+    using namespace trv::requests;
+    const int start = request.start;
+    const int count = request.value;
+    switch (request.func) {
+    case FuncReadRegisters:
+        if (count < 1 || count > MaxRegistersPerRead || start + count > RegisterCount)
+            return {};
+        return dataReply(request.addr, request.func, m_registers.registerData(start, count));
+    case FuncReadBits:
+        if (count < 1 || count > MaxBitsPerRead || start + count > StatusBitCount)
+            return {};
+        return dataReply(request.addr, request.func, m_registers.bitData(start, count));
+    case FuncRemoteCommand:
+        if (start >= RemoteCommandCount || request.value != RemoteCommandValue)
+            return {};
+        appendCapped(m_commands, start);
+        m_generator.command(RemoteCommand(start));
+        return frame;
+    case FuncWriteRegister:
+        return applyWrite(start, request.value) ? frame : QByteArray();
+    default:
+        return {};
+    }
+}
+
+bool VirtualModule::applyWrite(int reg, uint16_t value)
+{
+    using namespace trv::requests;
+    switch (writeTargetOf(reg)) {
+    case WriteTarget::Config:
+    case WriteTarget::SixtyHz:
+        m_registers.storeConfig(reg, value);
+        m_generator.publish(); // gains and rated speed show at once
+        break;
+    case WriteTarget::RunTime:
+        for (int r = reg::RunTime; r < reg::RunTime + 4; ++r)
+            m_registers.release(r);
+        m_generator.setRunTimePart(reg - RunHoursRegister, value);
+        break;
+    case WriteTarget::Starts:
+        m_registers.release(reg::Starts);
+        m_registers.release(reg::Starts + 1);
+        m_generator.setStartsPart(reg - StartsRegister, value);
+        break;
+    case WriteTarget::Clock:
+        m_clock.setField(reg - ClockRegister, value);
+        for (int r = reg::Clock; r <= reg::Clock + 6; ++r)
+            m_registers.release(r);
+        publishClock();
+        break;
+    case WriteTarget::None:
+        return false;
+    }
+    appendCapped(m_writes, qMakePair(reg, value));
+    return true;
+}
+
+} // namespace trv::sim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/language.h"
+
 #include <QString>
 
 #include <span>
@@ -7,13 +9,8 @@
 
 namespace trv::app {
 
-// The language chosen at login; fixed for the whole run.
-enum class Lang { English, Chinese };
-
-// UserLanguage holds "Chinese" or "English"; anything but "Chinese" reads as English.
-inline Lang languageOf(const QString &userLanguage) {
-    return userLanguage == QLatin1String("Chinese") ? Lang::Chinese : Lang::English;
-}
+using Lang = trv::Language;
+using trv::languageOf;
 
 // One user-visible text in both languages (UTF-8).
 //

@@ -3,6 +3,7 @@
 #include "app/access_levels.h"
 #include "app/password_file.h"
 #include "captions.h"
+#include "config/config_model.h"
 #include "frm_password.h"
 #include "link/port_map.h"
 #include "link/requests.h"
@@ -60,7 +61,8 @@ void setControlText(QWidget *w, const QString &text) {
 } // namespace
 
 FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
-    : QWidget(parent), m_values(values), m_paths(std::move(paths)), m_link(new SerialLink(this)) {
+    : QWidget(parent), m_values(values), m_paths(std::move(paths)), m_link(new SerialLink(this)),
+      m_config(new ConfigModel(values.lang(), this)) {
     setObjectName(QStringLiteral("FrmMain"));
     // SSTab1 fills the client area of 9375 x 6375 twips.
     setFixedSize(twips(9375), twips(6375));
@@ -92,6 +94,9 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
         if (!m_gating)
             SSTab1_Click();
     });
+    // A new "Current" module address is the address of every later request.
+    connect(m_config, &ConfigModel::requestAddressChanged, this,
+            [this](int address) { Ats_Addr = uint8_t(address); });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
     connect(configManager->Exit_Command, &QPushButton::clicked, this, &FrmMain::Exit_Command_Click);
     connect(setup->COM_Combo, &QComboBox::activated, this, &FrmMain::COM_Combo_Click);
@@ -151,6 +156,7 @@ void FrmMain::Fill_Option_Lists() {
     runHooks(Hook::FillOptionLists);
 }
 void FrmMain::Stand_Value() {
+    m_config->Stand_Value();
     runHooks(Hook::StandValue);
 }
 void FrmMain::StandCurve_Value(int which) {

@@ -14,6 +14,7 @@ class QTabWidget;
 class QTimer;
 
 namespace trv {
+class ConfigModel;
 class SerialLink;
 }
 
@@ -67,6 +68,8 @@ public:
     void changePassword(int line);
 
     SerialLink &link() { return *m_link; }
+    // The configuration the editing pages show and edit; read, write and files go through it.
+    ConfigModel &config() { return *m_config; }
     app::AppValues &values() { return m_values; }
     const app::AppPaths &paths() const { return m_paths; }
 
@@ -105,6 +108,7 @@ private:
     app::AppValues &m_values;
     app::AppPaths m_paths;
     SerialLink *m_link;
+    ConfigModel *m_config;
     std::map<Hook, std::vector<std::function<void()>>> m_hooks;
     bool m_ending = false;
     bool m_gating = false;

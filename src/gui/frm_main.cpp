@@ -3,6 +3,7 @@
 #include "app/access_levels.h"
 #include "app/password_file.h"
 #include "captions.h"
+#include "config_commands.h"
 #include "config/config_model.h"
 #include "frm_password.h"
 #include "link/port_map.h"
@@ -94,6 +95,15 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
         if (!m_gating)
             SSTab1_Click();
     });
+    new ConfigCommands(*this);
+    // Every write the module does not echo asks the user (configuration, commands, presets).
+    m_link->setRetryHandler([this](int, LinkError) {
+        const app::Lang lang = m_values.lang();
+        return showMessage(this, {QMessageBox::Warning, app::tx("title.writeFailed", lang),
+                                  app::tx("msg.writeFailed", lang),
+                                  QMessageBox::Retry | QMessageBox::Cancel}) ==
+               QMessageBox::Retry;
+    });
     // A new "Current" module address is the address of every later request.
     connect(m_config, &ConfigModel::requestAddressChanged, this,
             [this](int address) { Ats_Addr = uint8_t(address); });
@@ -150,6 +160,11 @@ void FrmMain::FormsChinese() {
 }
 void FrmMain::FormsEnglish() {
     applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::English);
+}
+
+void FrmMain::moduleVersionChecked(int16_t version) {
+    Module_Version = version;
+    emit moduleVersionChanged(version);
 }
 
 void FrmMain::Fill_Option_Lists() {

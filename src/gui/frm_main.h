@@ -75,6 +75,9 @@ public:
 
     // Link and polling state shared by the pages.
     uint8_t Ats_Addr = 1;
+    int16_t Module_Version = 0; // software version times ten, 0 until first read
+    // A version read succeeded (configuration read or write, re-synchronising tick).
+    void moduleVersionChecked(int16_t version);
     bool Resync_Pending = true;
     QString moduleKindText = QStringLiteral("AMF Module"); // what the monitoring pages compare
 
@@ -93,6 +96,9 @@ public:
 signals:
     // The close was confirmed: every window closes and the program ends.
     void programEnding();
+    // Below 20 inputs 3 and 4 have no analogue use: the sensor frames hide and both
+    // input-mode lists go to position 0.
+    void moduleVersionChanged(int version);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

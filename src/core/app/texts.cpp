@@ -110,8 +110,6 @@ constexpr TextRow Rows[] = {
     {"msg.moduleCurrentConfig", "Module current config", "模块当前配置"},
     {"msg.wrongFile", "Load in the mistake doCument!      ", "载入错误的文件！        "},
     {"title.wrongFile", "Error", "错误"},
-    {"msg.fieldOutOfRange", "The file %1 holds a value out of range (field %2); nothing was loaded.",
-     "文件 %1 含有超出范围的数值（第 %2 项）；未载入任何配置。"},
     {"msg.fileSaveFailed", "The file %1 could not be saved (%2).",
      "无法保存文件 %1（%2）。"},
     {"msg.fileOpenFailed", "The file %1 could not be read (%2).", "无法读取文件 %1（%2）。"},

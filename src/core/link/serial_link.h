@@ -66,6 +66,8 @@ public:
     // Opens a device path directly (the command-line tool's --port /dev/...).
     PortState openDevice(const QString &device);
     void closePort();
+    // Drops whatever waits in the input buffer.
+    void clearInput() { emptyInput(); }
     bool isOpen() const { return m_port.isOpen(); }
     QString deviceName() const { return m_port.portName(); }
     int ComPortNo = 1;

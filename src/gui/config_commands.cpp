@@ -1,0 +1,240 @@
+#include "config_commands.h"
+
+#include "config/config_model.h"
+#include "config/config_transfer.h"
+#include "config/qcf_file.h"
+#include "deliver_dialog.h"
+#include "frm_main.h"
+#include "link/serial_link.h"
+#include "messages.h"
+#include "page_config_manager.h"
+#include "page_setup.h"
+#include "window_geometry.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace trv::gui {
+
+namespace {
+
+ConfigCommands::FileDialog g_fileDialog;
+
+// The write ends with this pause before the hint, as the module expects.
+constexpr int FinalPauseMs = 1000;
+
+void waitHandlingEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+ConfigCommands::ConfigCommands(FrmMain &main) : QObject(&main), m_main(main)
+{
+    ConfigManagerPage *page = main.configManager;
+    connect(page->Read_Command, &QPushButton::clicked, this, &ConfigCommands::Read_Command_Click);
+    connect(page->Write_Command, &QPushButton::clicked, this,
+            &ConfigCommands::Write_Command_Click);
+    connect(page->Save_Command, &QPushButton::clicked, this, &ConfigCommands::Save_Command_Click);
+    connect(page->Load_Command, &QPushButton::clicked, this, &ConfigCommands::Load_Command_Click);
+}
+
+void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
+
+void ConfigCommands::Read_Command_Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+    SerialLink &link = m_main.link();
+    const app::Lang lang = m_main.values().lang();
+    for (;;) {
+        bool success = false;
+        if (link.Open_Port(m_main.setup->COM_Combo->currentText())) {
+            const ConfigReadResult read = readConfigImage(link, m_main.Ats_Addr);
+            if (read.version)
+                m_main.moduleVersionChecked(*read.version);
+            // Only a complete image is decoded: a block that did not arrive must not
+            // put zeros over the configuration on the pages.
+            if (read.outcome == ConfigReadResult::Outcome::Ok)
+                success = m_main.config().EditConfig_Value(read.image);
+            link.clearInput();
+        }
+        if (success) {
+            showMessage(&m_main, {QMessageBox::NoIcon, app::tx("title.readOk", lang),
+                                  app::tx("msg.readOk", lang), QMessageBox::Ok});
+            m_main.configManager->FileLoad_Label->setText(
+                app::tx("msg.moduleCurrentConfig", lang));
+            break;
+        }
+        const auto answer = showMessage(
+            &m_main, {QMessageBox::Warning, app::tx("title.readFailed", lang),
+                      app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
+        if (answer != QMessageBox::Retry)
+            break;
+    }
+    link.closePort();
+}
+
+void ConfigCommands::Write_Command_Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+    SerialLink &link = m_main.link();
+    const app::Lang lang = m_main.values().lang();
+    if (!link.Open_Port(m_main.setup->COM_Combo->currentText())) {
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
+                              app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+        return;
+    }
+
+    // Lives until its Cancel closes it: a failed write leaves it open at its percentage.
+    QPointer<DeliverDialog> dialog = new DeliverDialog(lang, &m_main);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlag(Qt::Window);
+    m_main.setEnabled(false);
+    const auto enable = qScopeGuard([this] {
+        m_main.setEnabled(true);
+        m_main.activateWindow();
+    });
+
+    ConfigWriteHooks hooks;
+    hooks.versionChecked = [this, &dialog](std::optional<int16_t> version) {
+        if (version)
+            m_main.moduleVersionChecked(*version);
+        if (dialog)
+            dialog->show();
+    };
+    hooks.progress = [&dialog](int percent) {
+        if (dialog)
+            dialog->setProgress(percent);
+    };
+    hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
+    const ConfigWriteResult result = writeConfig(link, m_main.config(), m_main.Ats_Addr, hooks);
+
+    using Outcome = ConfigWriteResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Error:
+        if (dialog)
+            dialog->setProgress(0);
+        link.closePort();
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                              app::tx("msg.notANumber", lang).arg(result.error),
+                              QMessageBox::Ok});
+        return;
+    case Outcome::Cancelled:
+    case Outcome::Failed:
+        return;
+    case Outcome::Completed:
+        break;
+    }
+    waitHandlingEvents(FinalPauseMs);
+    if (dialog)
+        dialog->setProgress(100);
+    if (!result.notWritten.isEmpty()) {
+        showNotWritten(result.notWritten);
+        return;
+    }
+    Reminder reminder(lang, &m_main);
+    centreOnScreen(&reminder);
+    reminder.exec();
+}
+
+void ConfigCommands::showNotWritten(const QList<int> &parameters)
+{
+    const app::Lang lang = m_main.values().lang();
+    QStringList items;
+    for (int p : parameters) {
+        items << (p == 163 ? app::tx("msg.description", lang)
+                           : app::tx("msg.phoneNumber", lang).arg((p - 108) / 11 + 1));
+    }
+    showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                          app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),
+                          QMessageBox::Ok});
+}
+
+QString ConfigCommands::chooseFile(bool save)
+{
+    if (g_fileDialog)
+        return g_fileDialog(save);
+    const QString filter = app::tx("title.fileFilter", m_main.values().lang());
+    // No default suffix is added and an existing file is replaced without a question.
+    return save ? QFileDialog::getSaveFileName(&m_main, QString(), QString(), filter, nullptr,
+                                               QFileDialog::DontConfirmOverwrite)
+                : QFileDialog::getOpenFileName(&m_main, QString(), QString(), filter);
+}
+
+void ConfigCommands::Save_Command_Click()
+{
+    const QString path = chooseFile(true);
+    if (!path.isEmpty())
+        saveFile(path);
+}
+
+void ConfigCommands::Load_Command_Click()
+{
+    const QString path = chooseFile(false);
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void ConfigCommands::saveFile(const QString &path)
+{
+    const app::Lang lang = m_main.values().lang();
+    QString error;
+    const std::optional<QByteArray> text = SaveConfigVal1(m_main.config(), &error);
+    if (!text) {
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        return;
+    }
+    // Whole or not at all: a failed save never leaves half a configuration behind,
+    // and the technician is told, since the configuration is not kept.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                              app::tx("msg.fileSaveFailed", lang).arg(path, file.errorString()),
+                              QMessageBox::Ok});
+        return;
+    }
+    m_main.configManager->FileLoad_Label->setText(QFileInfo(path).fileName());
+}
+
+void ConfigCommands::loadFile(const QString &path)
+{
+    const app::Lang lang = m_main.values().lang();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                              app::tx("msg.fileOpenFailed", lang).arg(path, file.errorString()),
+                              QMessageBox::Ok});
+        return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    const QcfLoad load = LoadConfigVal1(m_main.config(), text);
+    if (load.result != QcfLoadResult::Loaded) {
+        // Also for a field out of range: the label keeps naming what is really loaded.
+        showMessage(&m_main, {QMessageBox::Information, app::tx("title.wrongFile", lang),
+                              app::tx("msg.wrongFile", lang), QMessageBox::Ok});
+        return;
+    }
+    m_main.configManager->FileLoad_Label->setText(QFileInfo(path).fileName());
+}
+
+} // namespace trv::gui

@@ -143,13 +143,22 @@ QString runFault(Context &c, const Args &a)
     if (!kind)
         return error("unknown fault \"" + a[0] + "\" (none silence truncate badcrc long noise)");
     int count = -1;
-    if (a.size() == 2) {
+    int skip = 0;
+    if (a.size() >= 2) {
         const auto n = number(a[1], 1, MaxFaultCount);
         if (!n)
             return outOfRange("fault count", a[1], 1, MaxFaultCount);
         count = *n;
     }
-    c.module.setFault(*kind, count);
+    if (a.size() == 4) {
+        const auto n = number(a[3], 0, MaxFaultCount);
+        if (a[2] != QLatin1String("after") || !n)
+            return error("usage: fault KIND [COUNT [after SKIP]]");
+        skip = *n;
+    } else if (a.size() == 3) {
+        return error("usage: fault KIND [COUNT [after SKIP]]");
+    }
+    c.module.setFault(*kind, count, skip);
     return ok();
 }
 
@@ -232,7 +241,8 @@ constexpr Command Commands[] = {
     {"bit", 2, 2, "bit N 0|1", runBit},
     {"getbit", 1, 1, "getbit N", runGetBit},
     {"release", 1, 2, "release REG|all|bit N", runRelease},
-    {"fault", 1, 2, "fault none|silence|truncate|badcrc|long|noise [COUNT]", runFault},
+    {"fault", 1, 4, "fault none|silence|truncate|badcrc|long|noise [COUNT [after SKIP]]",
+     runFault},
     {"delay", 1, 1, "delay MS", runDelay},
     {"writes", 0, 0, "writes", runWrites},
     {"commands", 0, 0, "commands", runCommands},

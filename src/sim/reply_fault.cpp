@@ -24,14 +24,19 @@ std::optional<FaultKind> faultKindFromName(const QString &name)
     return std::nullopt;
 }
 
-void ReplyFault::set(FaultKind kind, int count)
+void ReplyFault::set(FaultKind kind, int count, int skip)
 {
     m_kind = kind;
+    m_skip = kind == FaultKind::None ? 0 : skip;
     m_remaining = kind == FaultKind::None ? -1 : count;
 }
 
 std::optional<QByteArray> ReplyFault::apply(const QByteArray &reply)
 {
+    if (m_skip > 0) {
+        --m_skip;
+        return reply;
+    }
     const FaultKind kind = m_kind;
     if (kind != FaultKind::None && m_remaining > 0 && --m_remaining == 0)
         m_kind = FaultKind::None;

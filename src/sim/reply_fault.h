@@ -14,8 +14,9 @@ std::optional<FaultKind> faultKindFromName(const QString &name);
 // Damage applied to the module's next replies, as a bad line or a sick module would.
 class ReplyFault {
 public:
-    // count < 0: until the next set(None).
-    void set(FaultKind kind, int count = -1);
+    // count < 0: until the next set(None). The first skip replies go out unharmed,
+    // so a test can hit one request in the middle of a sequence.
+    void set(FaultKind kind, int count = -1, int skip = 0);
     FaultKind kind() const { return m_kind; }
 
     // The bytes to send instead of reply; nothing for silence.
@@ -24,6 +25,7 @@ public:
 private:
     FaultKind m_kind = FaultKind::None;
     int m_remaining = -1;
+    int m_skip = 0;
 };
 
 } // namespace trv::sim

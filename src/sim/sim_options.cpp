@@ -94,8 +94,10 @@ each, starting with "ok" or "error"):
   getbit N           -> ok 0|1
   release REG|all    hand a held register (or every register and bit) back
   release bit N      hand a held status bit back
-  fault KIND [COUNT] damage the next COUNT replies (default: until
-                     "fault none"). KIND: none, silence (no reply), truncate
+  fault KIND [COUNT [after SKIP]]
+                     damage the next COUNT replies (default: until
+                     "fault none"), after letting SKIP replies go out unharmed.
+                     KIND: none, silence (no reply), truncate
                      (last byte missing), badcrc (CRC bytes swapped), long
                      (one extra byte), noise (one 0x55 byte before the reply)
   delay MS           extra delay before every reply, 0..60000 (0 clears)

@@ -32,7 +32,7 @@ public:
     // Re-publishes what the model drives (after a hold was released or a gain set).
     void refresh();
 
-    void setFault(FaultKind kind, int count) { m_fault.set(kind, count); }
+    void setFault(FaultKind kind, int count, int skip = 0) { m_fault.set(kind, count, skip); }
     void setExtraDelay(int ms) { m_extraDelayMs = ms; }
     QList<QPair<int, uint16_t>> takeWrites();
     QList<int> takeCommands();

@@ -1,0 +1,263 @@
+// Reading and writing the whole configuration against the virtual module.
+#include "config/config_image.h"
+#include "config/config_model.h"
+#include "config/config_transfer.h"
+#include "link/serial_link.h"
+#include "sim_process.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trv;
+using trv::test::SimProcess;
+
+namespace {
+
+// "rx 01 03 00 32 00 01 .." trace lines as "3/50/1".
+QStringList requestsIn(const QStringList &trace)
+{
+    QStringList out;
+    for (const QString &line : trace) {
+        if (!line.startsWith("rx "))
+            continue;
+        const QByteArray f = QByteArray::fromHex(line.mid(3).toLatin1());
+        out << QStringLiteral("%1/%2/%3")
+                   .arg(int(f[1]))
+                   .arg(uint8_t(f[2]) << 8 | uint8_t(f[3]))
+                   .arg(uint8_t(f[4]) << 8 | uint8_t(f[5]));
+    }
+    return out;
+}
+
+// The registers of a write in order, as "R=V".
+QStringList flatten(const QList<ConfigModel::EncodedItem> &items)
+{
+    QStringList out;
+    for (const auto &item : items)
+        for (int i = 0; i < item.values.size(); ++i)
+            out << QStringLiteral("%1=%2").arg(item.parameter + i).arg(item.values[i]);
+    return out;
+}
+
+QStringList writesOf(SimProcess &sim)
+{
+    const QString answer = sim.control("writes");
+    return answer.mid(3).split(' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestConfigTransfer : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<SerialLink> m_link;
+
+    void startSim(int version)
+    {
+        m_sim = std::make_unique<SimProcess>(
+            QStringList{"--no-pacing", "--trace", "--version", QString::number(version)});
+        QVERIFY(m_sim->start());
+        m_link = std::make_unique<SerialLink>();
+        QCOMPARE(m_link->openDevice(m_sim->device()), PortState::Usable);
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_link.reset();
+        m_sim.reset();
+    }
+
+    void readVariants_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("requests");
+        const QStringList shortRead{"3/50/1", "3/52/100", "3/152/70"};
+        const QStringList longRead{"3/50/1", "3/52/100", "3/152/82", "3/500/21"};
+        QTest::newRow("1.6: short block 2, no 60 Hz set") << 16 << shortRead;
+        QTest::newRow("1.7") << 17 << longRead;
+        QTest::newRow("1.9") << 19 << longRead;
+        QTest::newRow("2.0") << 20 << longRead;
+    }
+    void readVariants()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, requests);
+        startSim(version);
+        // Values that differ from every default, so a misplaced block shows.
+        QCOMPARE(m_sim->control("set 75 600"), QString("ok"));  // parameter 23
+        QCOMPARE(m_sim->control("set 233 4321"), QString("ok")); // parameter 181
+        QCOMPARE(m_sim->control("set 520 77"), QString("ok"));
+
+        const ConfigReadResult read = readConfigImage(*m_link, 1);
+        QCOMPARE(read.outcome, ConfigReadResult::Outcome::Ok);
+        QCOMPARE(int(*read.version), version);
+        QCOMPARE(read.image.size(), ConfigImageSize);
+        m_sim->control("writes");
+        QCOMPARE(requestsIn(m_sim->trace()), requests);
+
+        const bool shortModule = version <= 16;
+        for (int n = 0; n <= 520; n = n == 181 ? 500 : n + 1) {
+            const int reg = n < 500 ? 52 + n : n;
+            const bool carried = n < 170 || !shortModule;
+            const QString expected =
+                carried ? m_sim->control(QStringLiteral("get %1").arg(reg)).mid(3) : "0";
+            QCOMPARE(QString::number(imageWord(read.image, imageOffset(n))), expected);
+        }
+    }
+
+    // A block that does not arrive fails the read: nothing may be decoded from zeros.
+    void partialReadFails_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("passing");
+        QTest::addColumn<ConfigReadResult::Outcome>("outcome");
+        using O = ConfigReadResult::Outcome;
+        QTest::newRow("2.0, version silent") << 20 << 0 << O::VersionFailed;
+        QTest::newRow("2.0, block 1 silent") << 20 << 1 << O::Block1Failed;
+        QTest::newRow("2.0, block 2 silent") << 20 << 2 << O::Block2Failed;
+        QTest::newRow("2.0, block 3 silent") << 20 << 3 << O::Block3Failed;
+        QTest::newRow("1.6, block 2 silent") << 16 << 2 << O::Block2Failed;
+    }
+    void partialReadFails()
+    {
+        QFETCH(int, version);
+        QFETCH(int, passing);
+        QFETCH(ConfigReadResult::Outcome, outcome);
+        startSim(version);
+        QCOMPARE(m_sim->control(QStringLiteral("fault silence 1 after %1").arg(passing)),
+                 QString("ok"));
+        const ConfigReadResult read = readConfigImage(*m_link, 1);
+        QCOMPARE(read.outcome, outcome);
+        QVERIFY(read.image.isEmpty());
+        QCOMPARE(read.version.has_value(), passing > 0);
+    }
+
+    void writeSendsEveryRegisterInOrder()
+    {
+        startSim(20);
+        ConfigModel model;
+        model.Stand_Value();
+        QVERIFY(model.setValue(u"Gens_OV_HScroll", 600));
+        QVERIFY(model.setText(u"Text1_0", "13800138000"));
+        const QStringList expected = flatten(*model.encode());
+        QCOMPARE(expected.size(), 177);
+        QVERIFY(expected.contains("23=600"));
+
+        QList<int> progress;
+        ConfigWriteHooks hooks;
+        hooks.progress = [&](int p) { progress << p; };
+        const ConfigWriteResult result = writeConfig(*m_link, model, 1, hooks);
+        QCOMPARE(result.outcome, ConfigWriteResult::Outcome::Completed);
+        QCOMPARE(result.registersWritten, 177);
+        QVERIFY(result.notWritten.isEmpty());
+        QCOMPARE(writesOf(*m_sim), expected);
+        QCOMPARE(m_sim->control("get 75"), QString("ok 600"));
+        // The version read goes first; progress follows the main range only.
+        QCOMPARE(requestsIn(m_sim->trace()).first(), QString("3/50/1"));
+        QCOMPARE(progress.mid(0, 3), (QList<int>{0, 0, 1}));
+        QCOMPARE(progress.last(), 90);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    }
+
+    // Retry answers: a cancelled register of a text run ends only that run; a
+    // cancelled numeric register ends the write.
+    void cancelledRegisters_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<ConfigWriteResult::Outcome>("outcome");
+        QTest::addColumn<QList<int>>("notWritten");
+        using O = ConfigWriteResult::Outcome;
+        QTest::newRow("register 110 of telephone 1") << 110 << O::Completed << QList<int>{108};
+        QTest::newRow("register 170 of the description")
+            << 170 << O::Completed << QList<int>{163};
+        QTest::newRow("numeric parameter 20") << 20 << O::Failed << QList<int>{};
+        QTest::newRow("60 Hz parameter 510") << 510 << O::Failed << QList<int>{};
+    }
+    void cancelledRegisters()
+    {
+        QFETCH(int, failing);
+        QFETCH(ConfigWriteResult::Outcome, outcome);
+        QFETCH(QList<int>, notWritten);
+        startSim(20);
+        ConfigModel model;
+        model.Stand_Value();
+        QVERIFY(model.setText(u"Text1_0", "12345678901234567890"));
+        const QStringList all = flatten(*model.encode());
+        int index = -1;
+        for (int i = 0; i < all.size() && index < 0; ++i)
+            if (all[i].startsWith(QString::number(failing) + "="))
+                index = i;
+        QVERIFY(index >= 0);
+        // One reply for the version read, then the registers before the failing one.
+        QCOMPARE(m_sim->control(QStringLiteral("fault silence 1 after %1").arg(index + 1)),
+                 QString("ok"));
+        int asked = 0;
+        m_link->setRetryHandler([&](int, LinkError) {
+            ++asked;
+            return false;
+        });
+        const ConfigWriteResult result = writeConfig(*m_link, model, 1);
+        QCOMPARE(result.outcome, outcome);
+        QCOMPARE(result.notWritten, notWritten);
+        QCOMPARE(asked, 1);
+
+        QStringList expected = all;
+        if (outcome == ConfigWriteResult::Outcome::Failed) {
+            expected = all.mid(0, index + 1);
+            QCOMPARE(result.failedParameter, failing);
+        } else {
+            // The rest of the run is skipped; the next item goes on.
+            const auto *row = parameterRow(failing);
+            const int runEnd = row->number + row->registers - 1;
+            expected.erase(expected.begin() + index + 1,
+                           expected.begin() + index + 1 + (runEnd - failing));
+        }
+        QCOMPARE(writesOf(*m_sim), expected);
+    }
+
+    void cliReadThenWrite()
+    {
+        startSim(20);
+        m_link.reset(); // the command-line tool opens the port itself
+        QCOMPARE(m_sim->control("set 75 555"), QString("ok"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("module.Qcf");
+        auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(TRV572CTL_PATH, QStringList{"--port", m_sim->device()} + args);
+            p.waitForFinished(30000);
+            return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+        };
+        auto [code, err] = run({"read-config", "-o", file});
+        QCOMPARE(code, 0);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QCOMPARE(text.size(), 1025);
+        QCOMPARE(text.mid(10 + 5 * 23, 5), QByteArray("00555"));
+
+        m_sim->control("writes");
+        std::tie(code, err) = run({"write-config", file});
+        QCOMPARE(code, 0);
+        const QStringList writes = writesOf(*m_sim);
+        QCOMPARE(writes.size(), 177);
+        QVERIFY(writes.contains("23=555"));
+        QVERIFY(err.contains("100%"));
+
+        // A module that stops answering: no retries asked for, so the write fails.
+        QCOMPARE(m_sim->control("fault silence 1 after 5"), QString("ok"));
+        std::tie(code, err) = run({"--retries", "0", "write-config", file});
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains("not echoed"), qPrintable(err));
+        // With a retry the same fault is overcome.
+        QCOMPARE(m_sim->control("fault silence 1 after 5"), QString("ok"));
+        std::tie(code, err) = run({"--retries", "1", "write-config", file});
+        QCOMPARE(code, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigTransfer)
+#include "tst_config_transfer.moc"

@@ -90,6 +90,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     connect(Alarms_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::AlarmsTimer); });
     connect(PCTime_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::PCTimeTimer); });
     connect(TmrAdjust, &QTimer::timeout, this, [this] { runHooks(Hook::TmrAdjust); });
+    adjust->attach(*this);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
         if (!m_gating)

@@ -423,9 +423,9 @@ private slots:
         QCOMPARE(control("release 13"), QString("ok"));
         QCOMPARE(readRegister(13), 500);
 
-        // A gain coefficient scales the reading at once: 230 x 0.952.
+        // A gain coefficient scales the reading at once: 230 x 0.952 = 218.96.
         QCOMPARE(line().exchange(request(0, 6, 87, 952), 8).size(), 8);
-        QCOMPARE(readRegister(7), 218);
+        QCOMPARE(readRegister(7), 219);
 
         seen.clear();
         QCOMPARE(line().exchange(request(1, 5, 1, 0xFF), 8).size(), 8);
@@ -468,8 +468,8 @@ private slots:
         QTest::addColumn<int>("coefficient");
         QTest::addColumn<int>("readingReg");
         QTest::addColumn<int>("reading");
-        QTest::newRow("battery x 1.100") << 96 << 1100 << 24 << 270; // 24.6 V -> 27.0 V
-        QTest::newRow("charger x 0.900") << 97 << 900 << 25 << 216;  // 24.1 V -> 21.6 V
+        QTest::newRow("battery x 1.100") << 96 << 1100 << 24 << 271; // 24.6 V -> 27.06 V
+        QTest::newRow("charger x 0.900") << 97 << 900 << 25 << 217;  // 24.1 V -> 21.69 V
         QTest::newRow("battery x 1.000") << 96 << 1000 << 24 << 246;
     }
     void calibrationScalesReadings()

@@ -178,8 +178,11 @@ void Generator::publish()
 {
     ModuleRegisters &r = m_registers;
     const SequenceStep &step = Sequence[m_state];
+    // reading = raw x coefficient / 1000, to the nearest unit: the coefficient the tool
+    // computes for a target then brings the reading onto the target, not one below it.
     const auto scaled = [&r](int raw, int coefficient) {
-        return clamp16(int64_t(raw) * r.coefficient(coefficient) / 1000);
+        const int64_t product = int64_t(raw) * r.coefficient(coefficient);
+        return clamp16(product > 0 ? (product + 500) / 1000 : 0);
     };
 
     const int rated = ratedSpeed();

@@ -104,9 +104,11 @@ void ConfigCommands::Write_Command_Click()
     }
 
     // Lives until its Cancel closes it: a failed write leaves it open at its percentage.
-    QPointer<DeliverDialog> dialog = new DeliverDialog(lang, &m_main);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowFlag(Qt::Window);
+    // It is no child of the main window, which is disabled meanwhile and would take
+    // the Cancel button with it.
+    QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
+    connect(&m_main, &QObject::destroyed, dialog, &QObject::deleteLater);
+    dialog->move(m_main.geometry().center() - dialog->rect().center());
     m_main.setEnabled(false);
     const auto enable = qScopeGuard([this] {
         m_main.setEnabled(true);

@@ -38,7 +38,9 @@ DeliverDialog::DeliverDialog(app::Lang lang, QWidget *parent) : QDialog(parent)
     setMinimumWidth(320);
 
     applyCaptions(this, QStringLiteral("DeliverDialog"), lang);
-    connect(CancelButton, &QPushButton::clicked, this, &DeliverDialog::CancelButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The write may already be over when the user closes a window left open.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
 void DeliverDialog::setProgress(int value)
@@ -48,20 +50,19 @@ void DeliverDialog::setProgress(int value)
     DeliverProgress->setValue(value);
     if (value == 100) {
         m_progress = 0;
-        close();
+        accept();
     } else if (Write_Cancelled) {
         m_progress = 0;
     }
 }
 
-void DeliverDialog::CancelButton_Click()
+// Cancel, Escape and the close box.
+void DeliverDialog::reject()
 {
     setProgress(0);
     Write_Cancelled = true;
-    close();
+    QDialog::reject();
 }
-
-void DeliverDialog::reject() { CancelButton_Click(); }
 
 Reminder::Reminder(app::Lang lang, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

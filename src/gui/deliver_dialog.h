@@ -29,10 +29,9 @@ public:
     QPushButton *CancelButton;
 
 protected:
-    void reject() override; // Escape and the close box act as Cancel
+    void reject() override;
 
 private:
-    void CancelButton_Click();
     int m_progress = 0;
 };
 

@@ -1,0 +1,331 @@
+// " Config Manager ": read, write, save and load through the real main window.
+#include "app/app_paths.h"
+#include "app/app_values.h"
+#include "config/config_model.h"
+#include "config_commands.h"
+#include "deliver_dialog.h"
+#include "frm_main.h"
+#include "link/port_map.h"
+#include "link/serial_link.h"
+#include "messages.h"
+#include "page_config_manager.h"
+#include "sim_process.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace trv;
+using namespace trv::gui;
+using trv::test::SimProcess;
+
+namespace {
+
+// Answers every message box without a modal loop and keeps what it showed; a hook
+// may act while the box is "open".
+struct Messages {
+    QList<Message> seen;
+    QList<QMessageBox::StandardButton> answers;
+    std::function<void()> whileShown;
+    Messages()
+    {
+        setMessageHandler([this](QWidget *, const Message &m) {
+            seen << m;
+            if (whileShown)
+                whileShown();
+            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        });
+    }
+    ~Messages() { setMessageHandler({}); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Message &m : seen)
+            out << m.text;
+        return out;
+    }
+};
+
+// Notes every Reminder that becomes visible while a click runs.
+struct ReminderWatch {
+    QStringList seen;
+    QTimer timer;
+    ReminderWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "Reminder" && w->isVisible()) {
+                    const QString text = w->findChild<QLabel *>("Label110")->text();
+                    if (seen.isEmpty() || seen.last() != text)
+                        seen << text;
+                }
+            }
+        });
+        timer.start(20);
+    }
+};
+
+DeliverDialog *deliverDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DeliverDialog *>(w))
+            return d;
+    return nullptr;
+}
+
+QStringList writesOf(SimProcess &sim) { return sim.control("writes").mid(3).split(' ', Qt::SkipEmptyParts); }
+
+} // namespace
+
+class TestGuiConfigManager : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<app::AppValues> m_values;
+    std::unique_ptr<FrmMain> m_main;
+
+    FrmMain &openMain(const QString &language = "English")
+    {
+        m_values = std::make_unique<app::AppValues>();
+        m_values->UserLanguage = language;
+        m_values->AccessLevel = 3;
+        m_main = std::make_unique<FrmMain>(*m_values,
+                                           app::AppPaths(m_dir->path(), m_dir->filePath("u")));
+        PortMap map;
+        for (int n = 1; n <= 16; ++n)
+            map.applyText(QStringLiteral("COM%1=/nonexistent/%1").arg(n));
+        if (m_sim)
+            map.applyText("COM1=" + m_sim->device());
+        m_main->link().setPortMap(map);
+        m_main->Form_Load();
+        m_main->show();
+        return *m_main;
+    }
+    ConfigModel &model() { return m_main->config(); }
+    QString fileLabel() { return m_main->configManager->FileLoad_Label->text(); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--version", "20"});
+        QVERIFY(m_sim->start());
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_sim.reset();
+        ConfigCommands::setFileDialog({});
+    }
+
+    void readFillsTheConfiguration()
+    {
+        openMain();
+        QCOMPARE(m_sim->control("set 75 600"), QString("ok")); // parameter 23
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Read_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"Read the config successfully!"});
+        QCOMPARE(messages.seen[0].title, QString("Complete"));
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), 600);
+        QCOMPARE(fileLabel(), QString("Module current config"));
+        QVERIFY(!m_main->link().isOpen());
+        QCOMPARE(m_main->Module_Version, int16_t(20));
+    }
+
+    void partialReadKeepsEverything()
+    {
+        openMain();
+        const int before = model().value(u"Gens_OV_HScroll");
+        const QString label = fileLabel();
+        QCOMPARE(m_sim->control("set 75 600"), QString("ok"));
+        // Block 3 goes silent: Cancel leaves every control as it was.
+        QCOMPARE(m_sim->control("fault silence 1 after 3"), QString("ok"));
+        Messages messages;
+        messages.answers = {QMessageBox::Cancel};
+        QTest::mouseClick(m_main->configManager->Read_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"Communication failure!"});
+        QCOMPARE(messages.seen[0].title, QString("Read the config error"));
+        QCOMPARE(messages.seen[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), before);
+        QCOMPARE(fileLabel(), label);
+
+        // Retry repeats the whole attempt, which now succeeds.
+        QCOMPARE(m_sim->control("fault silence 1 after 2"), QString("ok"));
+        messages.seen.clear();
+        messages.answers = {QMessageBox::Retry};
+        QTest::mouseClick(m_main->configManager->Read_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(),
+                 (QStringList{"Communication failure!", "Read the config successfully!"}));
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), 600);
+    }
+
+    void writeShowsProgressThenHint()
+    {
+        openMain("Chinese");
+        QVERIFY(model().setValue(u"Gens_OV_HScroll", 300));
+        Messages messages;
+        ReminderWatch reminder;
+        QTest::mouseClick(m_main->configManager->Write_Command, Qt::LeftButton);
+        QVERIFY(messages.seen.isEmpty());
+        QCOMPARE(reminder.seen, QStringList{"写入完成"});
+        QVERIFY(m_main->isEnabled());
+        const QStringList writes = writesOf(*m_sim);
+        QCOMPARE(writes.size(), 177);
+        QVERIFY(writes.contains("23=300"));
+        // The progress window closed itself at 100 %.
+        QTRY_VERIFY(!deliverDialog());
+    }
+
+    // Cancel pressed while telephone number 1 is being written (its register 110 asks
+    // Retry): the rest of the number is still written, then the write stops.
+    void cancelDuringTelephoneNumber()
+    {
+        openMain();
+        QVERIFY(model().setText(u"Text1_0", "12345678901234567890"));
+        // Replies: version, then parameters 0..109 less the reserved ones.
+        const auto items = *model().encode();
+        int before = 0;
+        for (const auto &item : items)
+            for (int i = 0; i < item.values.size(); ++i)
+                before += item.parameter + i < 110;
+        QCOMPARE(m_sim->control(QStringLiteral("fault silence 1 after %1").arg(before + 1)),
+                 QString("ok"));
+        Messages messages;
+        messages.answers = {QMessageBox::Retry};
+        bool sawDisabledMain = false;
+        messages.whileShown = [&] {
+            sawDisabledMain = !m_main->isEnabled();
+            auto *dialog = deliverDialog();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->Label1->text(), QString("59%")); // after parameter 107
+            QVERIFY(dialog->CancelButton->isEnabled());
+            QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+        };
+        ReminderWatch reminder;
+        QTest::mouseClick(m_main->configManager->Write_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"Communication failure!"});
+        QCOMPARE(messages.seen[0].title, QString("Write error"));
+        QVERIFY(sawDisabledMain);
+        QVERIFY(reminder.seen.isEmpty());
+        QVERIFY(m_main->isEnabled());
+        // 110 went out twice (silence, then Retry); the write ends after 117.
+        QStringList expected;
+        for (const auto &item : items)
+            for (int i = 0; i < item.values.size(); ++i)
+                if (item.parameter + i <= 117)
+                    expected << QStringLiteral("%1=%2").arg(item.parameter + i).arg(item.values[i]);
+        const qsizetype at = expected.indexOf(QRegularExpression("110=\\d+"));
+        QVERIFY(at >= 0);
+        const QString twice = expected.at(at);
+        expected.insert(at, twice);
+        QCOMPARE(writesOf(*m_sim), expected);
+    }
+
+    // A text run whose register is cancelled must not end in "success".
+    void cancelledTextIsReported()
+    {
+        openMain();
+        const auto items = *model().encode();
+        int before = 0;
+        for (const auto &item : items)
+            for (int i = 0; i < item.values.size(); ++i)
+                before += item.parameter + i < 170;
+        QCOMPARE(m_sim->control(QStringLiteral("fault silence 1 after %1").arg(before + 1)),
+                 QString("ok"));
+        Messages messages;
+        messages.answers = {QMessageBox::Cancel};
+        ReminderWatch reminder;
+        QTest::mouseClick(m_main->configManager->Write_Command, Qt::LeftButton);
+        QCOMPARE(messages.seen.size(), 2);
+        QCOMPARE(messages.seen[0].text, QString("Communication failure!"));
+        QVERIFY2(messages.seen[1].text.contains("the description"),
+                 qPrintable(messages.seen[1].text));
+        QVERIFY(reminder.seen.isEmpty());
+        QCOMPARE(writesOf(*m_sim).size(), 177 - (181 - 170));
+    }
+
+    void writeWithoutPort()
+    {
+        m_sim.reset();
+        openMain();
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Write_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"The COM can't open!"});
+        QCOMPARE(messages.seen[0].title, QString("Error"));
+        QVERIFY(m_main->isEnabled());
+    }
+
+    void saveAndLoad()
+    {
+        openMain();
+        const QString file = m_dir->filePath("unit 7.Qcf");
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        QVERIFY(model().setValue(u"Gens_OV_HScroll", 444));
+        QTest::mouseClick(m_main->configManager->Save_Command, Qt::LeftButton);
+        QCOMPARE(fileLabel(), QString("unit 7.Qcf"));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.size(), 1025);
+        saved.close();
+
+        QVERIFY(model().setValue(u"Gens_OV_HScroll", 500));
+        m_main->configManager->FileLoad_Label->setText("x");
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
+        QVERIFY(messages.seen.isEmpty());
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), 444);
+        QCOMPARE(fileLabel(), QString("unit 7.Qcf"));
+    }
+
+    void badFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray good = "TRV5720000" + QByteArray("00011").repeated(203);
+        QByteArray negative = good;
+        negative.replace(10 + 5 * 23, 5, "-0001");
+        QByteArray tooBig = good;
+        tooBig.replace(10 + 5 * 2, 5, "65536");
+        QTest::newRow("another model") << QByteArray("XYZ5720000") + good.mid(10);
+        QTest::newRow("field 23 is -0001") << negative;
+        QTest::newRow("field 2 is 65536") << tooBig;
+    }
+    void badFilesChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        openMain();
+        const QString file = m_dir->filePath("bad.Qcf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        QVERIFY(model().setValue(u"Gens_OV_HScroll", 321));
+        const QString label = fileLabel();
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"Load in the mistake doCument!      "});
+        QCOMPARE(messages.seen[0].title, QString("Error"));
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), 321);
+        QCOMPARE(fileLabel(), label);
+    }
+
+    void unwritableFileIsReported()
+    {
+        openMain();
+        ConfigCommands::setFileDialog([&](bool) { return m_dir->filePath("no/such/dir/a.Qcf"); });
+        const QString label = fileLabel();
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Save_Command, Qt::LeftButton);
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY(messages.seen[0].text.contains("could not be saved"));
+        QCOMPARE(fileLabel(), label);
+    }
+};
+
+QTEST_MAIN(TestGuiConfigManager)
+#include "tst_gui_config_manager.moc"

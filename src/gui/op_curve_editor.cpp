@@ -218,6 +218,8 @@ void CurveEditor::buildControls(CurveEditorKind kind) {
     // The window sees the arrow keys before the focused control does.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    // Typing goes nowhere until the user picks a box.
+    Cancel_Command->setFocus();
 }
 
 void CurveEditor::open() {

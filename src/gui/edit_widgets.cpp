@@ -1,0 +1,52 @@
+#include "edit_widgets.h"
+
+#include "editing/value_display.h"
+#include "named.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace trv::gui {
+
+QScrollBar *makeSlider(const char *name, QWidget *parent) {
+    auto *slider = named<QScrollBar>(name, parent);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setMinimumWidth(110);
+    return slider;
+}
+
+QLabel *makeValueCaption(const char *name, QWidget *parent) {
+    auto *caption = named<QLabel>(name, parent);
+    caption->setFrameShape(QFrame::StyledPanel);
+    caption->setFrameShadow(QFrame::Sunken);
+    caption->setAlignment(Qt::AlignCenter);
+    // Wide enough for the longest value of any slider ("9999r/min", "360 r/min").
+    caption->setMinimumWidth(
+        caption->fontMetrics().horizontalAdvance(QStringLiteral("9999 r/min")) + 8);
+    return caption;
+}
+
+QLabel *makeLabel(const char *name, QWidget *parent) {
+    return named<QLabel>(name, parent);
+}
+
+QGroupBox *makeGroup(const char *name, QWidget *parent) {
+    return named<QGroupBox>(name, parent);
+}
+
+void addSliderLines(QGridLayout *grid, std::span<const SliderLine> lines, QWidget *parent, int row,
+                    int column) {
+    for (const SliderLine &line : lines) {
+        grid->addWidget(makeLabel(line.title, parent), row, column);
+        grid->addWidget(makeSlider(line.slider, parent), row, column + 1);
+        const editing::SliderCaption *c = editing::sliderCaption(QString::fromLatin1(line.slider));
+        if (c)
+            grid->addWidget(makeValueCaption(c->caption, parent), row, column + 2);
+        ++row;
+    }
+    grid->setColumnStretch(column + 1, 1);
+}
+
+} // namespace trv::gui

@@ -5,6 +5,7 @@
 #include "captions.h"
 #include "config_commands.h"
 #include "config/config_model.h"
+#include "editing_pages.h"
 #include "frm_password.h"
 #include "link/port_map.h"
 #include "link/requests.h"
@@ -117,6 +118,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
             [this] { changePassword(2); });
     connect(setup->EngineerPass_Command, &QPushButton::clicked, this,
             [this] { changePassword(3); });
+    installEditingPages(*this);
 }
 
 FrmMain::~FrmMain() = default;

@@ -446,8 +446,21 @@ private slots:
         // Inputs 3 and 4 start as digital inputs.
         QVERIFY(page->Edit_SenIn_Combo->isHidden());
         QVERIFY(page->Edit_FulIn_Combo->isHidden());
-        for (QWidget *row : main.findChildren<QWidget *>(QStringLiteral("Edit_DIn_Combo_3")))
-            QVERIFY(!row->isHidden());
+        // The real rows of the "Digital inputs" page follow the uses of inputs 3 and 4.
+        const auto rowHidden = [&](const char *name) {
+            auto *w = main.findChild<QWidget *>(QLatin1String(name));
+            return w ? w->isHidden() : false;
+        };
+        QVERIFY(main.findChild<QWidget *>(QStringLiteral("Edit_DIn_Combo_3")));
+        QVERIFY(!rowHidden("Edit_DIn_Combo_3") && !rowHidden("Analog_Delay_3"));
+        page->Comb_Sensor_Type->setCurrentIndex(1);
+        page->Comb_Fule_Type->setCurrentIndex(1);
+        QVERIFY(rowHidden("Edit_DIn_Combo_3") && rowHidden("Analog_Timers_HScroll_3") &&
+                rowHidden("Analog_Delay_3") && rowHidden("DIn_No_Label_3"));
+        QVERIFY(rowHidden("Edit_DIn_Combo_2") && rowHidden("Combo1_2"));
+        QVERIFY(!rowHidden("Edit_DIn_Combo_4"));
+        page->Comb_Fule_Type->setCurrentIndex(0);
+        QVERIFY(!rowHidden("Edit_DIn_Combo_2") && !rowHidden("Combo1_2"));
 
         // A module before 2.0 has digital inputs 3 and 4 only.
         page->Comb_Sensor_Type->setCurrentIndex(2);

@@ -137,6 +137,25 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
+    void addressBoxSitsOnTheStatusStrip() {
+        app::AppValues values;
+        values.AccessLevel = 5;
+        values.UserLanguage = QStringLiteral("English");
+        FrmMain main(values, app::AppPaths(m_dir.path()));
+        main.Form_Load();
+        main.SSTab1->setCurrentIndex(2);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget *page = main.SSTab1->currentWidget();
+        for (const char *name : {"Soft_ADDR_TextBox", "Soft_ADDR_UpDown"}) {
+            QWidget *w = main.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(w && w->isVisible(), name);
+            QVERIFY2(w->width() > 0 && clipping(w, page).isEmpty(), qPrintable(clipping(w, page)));
+        }
+        if (const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR"); !shots.isEmpty())
+            main.grab().save(QDir(shots).filePath(QStringLiteral("English-status-strip.png")));
+    }
 };
 
 QTEST_MAIN(TestGuiEditLayout)

@@ -124,8 +124,8 @@ void ModelBinding::show(const QString &item) {
     if (auto *s = qobject_cast<QScrollBar *>(w)) {
         s->setValue(v);
         if (const editing::SliderCaption *c = editing::sliderCaption(item))
-            if (auto *caption = control(QLatin1String(c->caption)))
-                static_cast<QLabel *>(caption)->setText(editing::captionFor(item, v));
+            if (auto *caption = qobject_cast<QLabel *>(control(QLatin1String(c->caption))))
+                caption->setText(editing::captionFor(item, v));
     } else if (auto *l = qobject_cast<QComboBox *>(w)) {
         l->setCurrentIndex(v < l->count() ? v : -1);
     } else if (auto *c = qobject_cast<QCheckBox *>(w)) {

@@ -10,6 +10,7 @@
 #include "link/port_map.h"
 #include "link/requests.h"
 #include "link/serial_link.h"
+#include "live_monitor.h"
 #include "messages.h"
 #include "page_adjust.h"
 #include "page_config_manager.h"
@@ -92,6 +93,8 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     connect(PCTime_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::PCTimeTimer); });
     connect(TmrAdjust, &QTimer::timeout, this, [this] { runHooks(Hook::TmrAdjust); });
     adjust->attach(*this);
+
+    liveMonitor = new LiveMonitor(*this);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
         if (!m_gating)
@@ -277,14 +280,14 @@ void FrmMain::SSTab1_Click() {
 }
 
 bool FrmMain::readCaptionBlock() {
-    const auto &r = requests::CaptionBlock;
     // A busy link refuses at once; the resynchronisation then retries.
-    return m_link->Read(Ats_Addr, r.func, int16_t(r.start), r.count, r.replySize);
+    return liveMonitor->readCaptions();
 }
 
 void FrmMain::showLineToLine() {
     auto *acSystem = findChild<QComboBox *>(QStringLiteral("Edit_Misc_ACsys_Combo"));
     auto *change1 = findChild<QWidget *>(QStringLiteral("Change_LN_Command_1"));
+    liveMonitor->pageEntryLayout(acSystem ? acSystem->currentIndex() : -1);
     if (!acSystem || acSystem->currentIndex() != ThreePhaseThreeWire) {
         if (change1)
             change1->setEnabled(true);

@@ -23,6 +23,7 @@ namespace trv::gui {
 class AdjustPage;
 class ConfigManagerPage;
 class EditConfigPage;
+class LiveMonitor;
 class RemoteSupervisionPage;
 class SetupPage;
 
@@ -87,6 +88,7 @@ public:
     RemoteSupervisionPage *remoteSupervision;
     SetupPage *setup;
     AdjustPage *adjust;
+    LiveMonitor *liveMonitor; // the polling of the live pages
 
     QTimer *Sample_Timer;
     QTimer *Alarms_Timer;

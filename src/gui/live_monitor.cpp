@@ -1,0 +1,256 @@
+#include "live_monitor.h"
+
+#include "app/texts.h"
+#include "frm_main.h"
+#include "messages.h"
+#include "monitor/remote_commands.h"
+#include "monitor_widgets.h"
+#include "page_edit_config.h"
+#include "page_engine_run.h"
+#include "page_module_date.h"
+#include "page_remote_supervision.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace trv::gui {
+
+using namespace trv::monitor;
+
+namespace {
+
+template <typename Page> Page *fillInnerPage(QTabWidget *tabs, int index) {
+    QWidget *host = tabs->widget(index);
+    auto *page = new Page(host);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    return page;
+}
+
+void setList(QListWidget *list, const QStringList &entries) {
+    QStringList now;
+    for (int i = 0; i < list->count(); ++i)
+        now << list->item(i)->text();
+    if (now == entries)
+        return;
+    list->clear();
+    list->addItems(entries);
+}
+
+} // namespace
+
+LiveMonitor::LiveMonitor(FrmMain &main)
+    : QObject(&main), m_main(main), m_page(*main.remoteSupervision),
+      m_poll(new PollCycle(main.link(), this)) {
+    setObjectName(QStringLiteral("LiveMonitor"));
+    engineRun = fillInnerPage<EngineRunPage>(main.editConfig->SSTab2, EditConfigPage::EngineRunPage);
+    moduleDate = fillInnerPage<ModuleDatePage>(main.editConfig->SSTab2, EditConfigPage::DatePage);
+
+    m_poll->setLanguage(main.values().lang());
+    m_poll->setDecimalPoint(QLocale().decimalPoint());
+    // A re-synchronising tick runs the main window's page entry, which reopens the port.
+    m_poll->setPageEntry([this] { m_main.SSTab1_Click(); });
+    m_poll->setCounterInputs([this] {
+        return PollCycle::CounterInputs{engineRun->RunText[0]->text(),
+                                        engineRun->RunText[1]->text(),
+                                        engineRun->RunText[2]->text()};
+    });
+    m_poll->setClockPickers([this] { return moduleDate->pickedDateTime(); });
+
+    main.addHook(FrmMain::Hook::SampleTimer, [this] { tick(); });
+    main.addHook(FrmMain::Hook::AlarmsTimer, [this] { m_poll->Alarms_Timer_Tick(); });
+    main.addHook(FrmMain::Hook::PCTimeTimer, [this] { m_poll->PCTime_Timer_Tick(); });
+    main.addHook(FrmMain::Hook::StandValue, [this] { moduleDate->setToPcClock(); });
+
+    connect(m_poll, &PollCycle::lampsChanged, this, [this](bool txd, bool rxd) {
+        setLamp(m_page.TXD_Lamp, txd ? LampColour::Green : LampColour::White);
+        setLamp(m_page.RXD_Lamp, rxd ? LampColour::Green : LampColour::White);
+    });
+    connect(m_poll, &PollCycle::measurementsShown, this, &LiveMonitor::showLabels);
+    connect(m_poll, &PollCycle::captionsShown, this, &LiveMonitor::showLabels);
+    connect(m_poll, &PollCycle::statusShown, this, &LiveMonitor::showStatus);
+    connect(m_poll, &PollCycle::voltageColumnChanged, this, &LiveMonitor::showVoltageColumn);
+    connect(m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
+    connect(m_poll, &PollCycle::staleChanged, this, &LiveMonitor::showStale);
+    connect(m_poll, &PollCycle::pcClockShown, this, [this](const QString &date, const QString &time) {
+        m_page.PCDate_Label->setText(date);
+        m_page.PCTime_Label->setText(time);
+    });
+    connect(m_poll, &PollCycle::moduleVersionChecked, this,
+            [this](int version) { m_main.moduleVersionChecked(int16_t(version)); });
+    // Values edited between the click and the tick can still be refused there.
+    connect(m_poll, &PollCycle::settingRefused, this,
+            [this](PollCycle::Setting, const QString &message) { refuse(message); });
+
+    for (int i = 0; i < 5; ++i)
+        connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { m_poll->Remote_Command_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_page.Change_LN_Command[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { m_poll->Change_LN_Command_Click(i); });
+    // The page-header headings bring the state display to the front; those above the
+    // lists do nothing.
+    for (ClickLabel *heading : {m_page.WARN_Label_1, m_page.SHUTDOWN_Label_1})
+        connect(heading, &ClickLabel::clicked, this, [this] { m_page.SSTab9->setCurrentIndex(1); });
+    connect(engineRun->RuntimeSet_Command, &QPushButton::clicked, this,
+            &LiveMonitor::RuntimeSet_Command_Click);
+    connect(engineRun->RunNumSet_Command, &QPushButton::clicked, this,
+            &LiveMonitor::RunNumSet_Command_Click);
+    for (int i = 0; i < 2; ++i)
+        connect(moduleDate->Command_Dg[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { Command_Dg_Click(i); });
+
+    showLabels(initialMeasurementTexts());
+    showVoltageColumn();
+    setLamp(m_page.TXD_Lamp, LampColour::White);
+    setLamp(m_page.RXD_Lamp, LampColour::White);
+}
+
+bool LiveMonitor::readCaptions() {
+    m_poll->setModuleAddress(m_main.Ats_Addr);
+    const bool ok = m_poll->readCaptions();
+    m_main.Resync_Pending = m_poll->Resync_Pending;
+    return ok;
+}
+
+void LiveMonitor::pageEntryLayout(int acSystemPosition) {
+    m_poll->applyPageEntryLayout(acSystemPosition);
+}
+
+int LiveMonitor::listPosition(const char *name) {
+    auto *list = qobject_cast<QComboBox *>(control(QLatin1String(name)));
+    return list ? qMax(0, list->currentIndex()) : 0;
+}
+
+void LiveMonitor::tick() {
+    m_poll->setModuleAddress(m_main.Ats_Addr);
+    m_poll->setInputModes(listPosition("Comb_Fule_Type"), listPosition("Comb_Sensor_Type"));
+    // The main window's flag is the one the page entry and the defaults set.
+    m_poll->Resync_Pending = m_main.Resync_Pending;
+    m_poll->Sample_Timer_Tick();
+    m_main.Resync_Pending = m_poll->Resync_Pending;
+}
+
+// --- clicks ---
+
+void LiveMonitor::refuse(const QString &text) {
+    const app::Lang lang = m_main.values().lang();
+    showMessage(&m_main, {QMessageBox::Warning, app::tx("title.settingRefused", lang), text,
+                          QMessageBox::Ok});
+}
+
+void LiveMonitor::RuntimeSet_Command_Click() {
+    const WritePlan plan = runTimePlan(engineRun->RunText[0]->text(),
+                                       engineRun->RunText[1]->text(), m_poll->language());
+    if (!plan.ok())
+        return refuse(plan.error);
+    m_poll->RuntimeSet_Command_Click();
+}
+
+void LiveMonitor::RunNumSet_Command_Click() {
+    const WritePlan plan = startsPlan(engineRun->RunText[2]->text(), m_poll->language());
+    if (!plan.ok())
+        return refuse(plan.error);
+    m_poll->RunNumSet_Command_Click();
+}
+
+void LiveMonitor::Command_Dg_Click(int index) {
+    const QDateTime when =
+        index == 0 ? moduleDate->pickedDateTime() : QDateTime::currentDateTime();
+    const WritePlan plan = clockPlan(when, m_poll->language());
+    if (!plan.ok())
+        return refuse(plan.error);
+    m_poll->Command_Dg_Click(index);
+}
+
+// --- views ---
+
+QWidget *LiveMonitor::control(const QString &name) {
+    QPointer<QWidget> &cached = m_controls[name];
+    if (!cached)
+        cached = m_main.findChild<QWidget *>(name);
+    return cached;
+}
+
+void LiveMonitor::setText(const QString &name, const QString &text) {
+    QWidget *w = control(name);
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        button->setText(text);
+}
+
+void LiveMonitor::showLabels(const LabelTexts &labels) {
+    for (const auto &[name, text] : labels.items())
+        setText(name, text);
+}
+
+void LiveMonitor::showStatus(const StatusView &view) {
+    m_page.NORMAL_Label->setVisible(view.normalLabelVisible);
+    for (const auto &[name, colour] : view.lamps())
+        setLamp(control(name), colour);
+    m_page.inputDrawing[0]->showClosed(view.emergencyStopClosed);
+    for (int i = 0; i < 5; ++i)
+        if (view.inputClosed[size_t(i)])
+            m_page.inputDrawing[size_t(i) + 1]->showClosed(*view.inputClosed[size_t(i)]);
+    setList(m_page.GENS_State_List, view.gensState);
+    setList(m_page.MAINS_State_List, view.mainsState);
+    setList(m_page.WARN_List, view.warnings);
+    setList(m_page.SHUTDOWN_List, view.shutdowns);
+}
+
+void LiveMonitor::showVoltageColumn() {
+    const VoltageColumn &column = m_poll->voltageColumn();
+    for (const auto &[name, visible] : column.visibility()) {
+        // The mains items stay in their hidden column: no reading feeds them.
+        if (QWidget *w = control(name))
+            w->setVisible(visible);
+    }
+    for (const auto &[name, caption] : column.captions())
+        setText(name, caption);
+    m_page.Change_LN_Command[1]->setEnabled(column.switchEnabled());
+}
+
+void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
+    m_page.GENS_State_List->setVisible(h.gensStateVisible);
+    m_page.GENS_State_Label->setVisible(h.gensStateVisible);
+    m_page.MAINS_State_List->setVisible(h.mainsStateVisible);
+    m_page.MAINS_State_Label->setVisible(h.mainsStateVisible);
+    for (QWidget *w : {static_cast<QWidget *>(m_page.WARN_List),
+                       static_cast<QWidget *>(m_page.WARN_Label_0),
+                       static_cast<QWidget *>(m_page.WARN_Label_1)})
+        w->setVisible(h.warningVisible);
+    const QString blink =
+        QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; padding: 1px 4px;"
+                       " border: 1px solid #606060; }")
+            .arg(lampColour(h.shutdownBack).name(), lampColour(h.shutdownText).name());
+    for (QLabel *heading : {static_cast<QLabel *>(m_page.SHUTDOWN_Label_0),
+                            static_cast<QLabel *>(m_page.SHUTDOWN_Label_1)}) {
+        heading->setStyleSheet(blink);
+        heading->setProperty("lampColour", lampColourName(h.shutdownBack));
+    }
+    m_page.SHUTDOWN_List->setVisible(h.shutdownVisible);
+    m_page.SHUTDOWN_Label_0->setVisible(h.shutdownVisible);
+    m_page.SHUTDOWN_Label_1->setVisible(h.shutdownVisible);
+}
+
+void LiveMonitor::showStale(bool stale) {
+    // The readings keep the last good values; grey says the module is not answering.
+    static const LabelTexts readings = initialMeasurementTexts();
+    for (const auto &[name, text] : readings.items())
+        setStale(control(name), stale);
+    for (QWidget *list : {m_page.GENS_State_List, m_page.MAINS_State_List, m_page.WARN_List,
+                          m_page.SHUTDOWN_List})
+        setStale(list, stale);
+}
+
+} // namespace trv::gui

@@ -1,0 +1,141 @@
+#include "monitor_widgets.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace trv::gui {
+
+using monitor::LampColour;
+
+QColor lampColour(LampColour colour) {
+    switch (colour) {
+    case LampColour::White:
+        return Qt::white;
+    case LampColour::Red:
+        return QColor(230, 0, 0);
+    case LampColour::Green:
+        return QColor(0, 200, 0);
+    case LampColour::Yellow:
+        return QColor(255, 230, 0);
+    case LampColour::ButtonFace:
+        break;
+    }
+    return QPalette().color(QPalette::Button);
+}
+
+void setLamp(QWidget *lamp, LampColour colour) {
+    if (!lamp)
+        return;
+    lamp->setProperty("lampColour", monitor::lampColourName(colour));
+    lamp->setProperty("lampCode", int(colour));
+    if (auto *button = qobject_cast<QAbstractButton *>(lamp)) {
+        // The face alone changes; a disabled button keeps its black caption readable.
+        button->setStyleSheet(colour == LampColour::ButtonFace
+                                  ? QStringLiteral("QPushButton:disabled { color: black; }")
+                                  : QStringLiteral("QPushButton { background: %1; "
+                                                   "border: 1px solid #808080; }"
+                                                   "QPushButton:disabled { color: black; }")
+                                        .arg(lampColour(colour).name()));
+    }
+    lamp->update();
+}
+
+LampColour lampOf(const QWidget *lamp) {
+    const QVariant code = lamp->property("lampCode");
+    return code.isValid() ? LampColour(code.toInt()) : LampColour::White;
+}
+
+Lamp::Lamp(QWidget *parent, int diameter) : QWidget(parent), m_diameter(diameter) {
+    setFixedSize(sizeHint());
+    setLamp(this, LampColour::White);
+}
+
+void Lamp::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(lampColour(lampOf(this)));
+    p.drawEllipse(QRectF(1, 1, m_diameter, m_diameter));
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+ContactPart::ContactPart(Kind kind, QColor colour, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_colour(colour) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ContactPart::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_colour, 2));
+    const qreal y = height() - 4, w = width();
+    const qreal left = 16, right = w - 16; // the two terminals
+    switch (m_kind) {
+    case Lead:
+        p.drawLine(QPointF(0, y), QPointF(left - 3, y));
+        break;
+    case Terminals:
+        p.drawLine(QPointF(right + 3, y), QPointF(w, y));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(left, y), 3, 3);
+        p.drawEllipse(QPointF(right, y), 3, 3);
+        break;
+    case Open:
+        p.drawLine(QPointF(left + 2, y - 1), QPointF(right - 2, 2));
+        break;
+    case Closed:
+        p.drawLine(QPointF(left + 2, y), QPointF(right - 2, y));
+        break;
+    }
+}
+
+ContactDrawing::ContactDrawing(int element, QColor colour, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("InputDrawing_%1").arg(element));
+    setFixedSize(sizeHint());
+    const auto part = [&](ContactPart::Kind kind, const char *name) {
+        auto *w = new ContactPart(kind, colour, this);
+        w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(element));
+        return w;
+    };
+    part(ContactPart::Lead, "Input_Lead_Line");
+    part(ContactPart::Terminals, "Input_Terminal");
+    openLine = part(ContactPart::Open, "Input_Open_Line");
+    closedLine = part(ContactPart::Closed, "Input_Closed_Line");
+}
+
+void ContactDrawing::showClosed(bool closed) {
+    closedLine->setVisible(closed);
+    openLine->setVisible(!closed);
+}
+
+bool ContactDrawing::closedShown() const {
+    return !closedLine->isHidden();
+}
+
+void ContactDrawing::resizeEvent(QResizeEvent *) {
+    for (QWidget *part : findChildren<ContactPart *>(Qt::FindDirectChildrenOnly))
+        part->setGeometry(rect());
+}
+
+void setStale(QWidget *reading, bool stale) {
+    if (!reading || reading->property("stale").toBool() == stale)
+        return;
+    reading->setProperty("stale", stale);
+    QPalette palette = reading->palette();
+    const QPalette normal = QPalette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role,
+                         stale ? QColor(150, 150, 150) : normal.color(QPalette::Active, role));
+        palette.setColor(QPalette::Inactive, role,
+                         stale ? QColor(150, 150, 150) : normal.color(QPalette::Inactive, role));
+    }
+    reading->setPalette(palette);
+}
+
+} // namespace trv::gui

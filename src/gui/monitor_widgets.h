@@ -1,0 +1,87 @@
+#pragma once
+
+#include "monitor/status_display.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace trv::gui {
+
+// The palette colour of a lamp, for drawing.
+QColor lampColour(monitor::LampColour colour);
+
+// Lights a lamp: a Lamp, or a disabled button used as one (its face takes the colour;
+// ButtonFace gives the plain face). Either keeps the colour's name in the property
+// "lampColour" ("white", "red", ...), which tests and screen readers can ask.
+void setLamp(QWidget *lamp, monitor::LampColour colour);
+monitor::LampColour lampOf(const QWidget *lamp);
+
+// A small round indicator filled with one colour of the system palette.
+class Lamp : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lamp(QWidget *parent = nullptr, int diameter = 14);
+    QSize sizeHint() const override { return {m_diameter + 2, m_diameter + 2}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_diameter;
+};
+
+// A label that reports clicks (the headings that bring the state display to the front).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// One part of an input drawing, painted over the whole drawing: the terminals, the
+// leading line, or the open (tilted) or closed (level) contact blade.
+class ContactPart : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { Terminals, Lead, Open, Closed };
+    ContactPart(Kind kind, QColor colour, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind m_kind;
+    QColor m_colour;
+};
+
+// The drawing of one digital input, in parts named as the input-mode choice hides them
+// ("Input_Terminal_<n>", "Input_Lead_Line_<n>", "Input_Open_Line_<n>",
+// "Input_Closed_Line_<n>"); of the two contact lines exactly one shows. Element 0 is the
+// emergency-stop input.
+class ContactDrawing : public QWidget {
+    Q_OBJECT
+public:
+    ContactDrawing(int element, QColor colour, QWidget *parent);
+    void showClosed(bool closed);
+    bool closedShown() const;
+    QSize sizeHint() const override { return {60, 18}; }
+
+    ContactPart *openLine;
+    ContactPart *closedLine;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// Greys a reading that shows the value of the last good read while the module does not
+// answer; property "stale" tells which.
+void setStale(QWidget *reading, bool stale);
+
+} // namespace trv::gui

@@ -108,7 +108,6 @@ void ConfigCommands::Write_Command_Click()
     // the Cancel button with it.
     QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
     connect(&m_main, &QObject::destroyed, dialog, &QObject::deleteLater);
-    dialog->move(m_main.geometry().center() - dialog->rect().center());
     m_main.setEnabled(false);
     const auto enable = qScopeGuard([this] {
         m_main.setEnabled(true);
@@ -119,8 +118,11 @@ void ConfigCommands::Write_Command_Click()
     hooks.versionChecked = [this, &dialog](std::optional<int16_t> version) {
         if (version)
             m_main.moduleVersionChecked(*version);
-        if (dialog)
+        if (dialog) {
+            dialog->adjustSize();
+            dialog->move(m_main.frameGeometry().center() - dialog->rect().center());
             dialog->show();
+        }
     };
     hooks.progress = [&dialog](int percent) {
         if (dialog)

@@ -52,7 +52,8 @@ LiveMonitor::LiveMonitor(FrmMain &main)
     : QObject(&main), m_main(main), m_page(*main.remoteSupervision),
       m_poll(new PollCycle(main.link(), this)) {
     setObjectName(QStringLiteral("LiveMonitor"));
-    engineRun = fillInnerPage<EngineRunPage>(main.editConfig->SSTab2, EditConfigPage::EngineRunPage);
+    engineRun =
+        fillInnerPage<EngineRunPage>(main.editConfig->SSTab2, EditConfigPage::EngineRunPage);
     moduleDate = fillInnerPage<ModuleDatePage>(main.editConfig->SSTab2, EditConfigPage::DatePage);
 
     m_poll->setLanguage(main.values().lang());
@@ -81,10 +82,11 @@ LiveMonitor::LiveMonitor(FrmMain &main)
     connect(m_poll, &PollCycle::voltageColumnChanged, this, &LiveMonitor::showVoltageColumn);
     connect(m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
     connect(m_poll, &PollCycle::staleChanged, this, &LiveMonitor::showStale);
-    connect(m_poll, &PollCycle::pcClockShown, this, [this](const QString &date, const QString &time) {
-        m_page.PCDate_Label->setText(date);
-        m_page.PCTime_Label->setText(time);
-    });
+    connect(m_poll, &PollCycle::pcClockShown, this,
+            [this](const QString &date, const QString &time) {
+                m_page.PCDate_Label->setText(date);
+                m_page.PCTime_Label->setText(time);
+            });
     connect(m_poll, &PollCycle::moduleVersionChecked, this,
             [this](int version) { m_main.moduleVersionChecked(int16_t(version)); });
     // Values edited between the click and the tick can still be refused there.
@@ -149,8 +151,8 @@ void LiveMonitor::refuse(const QString &text) {
 }
 
 void LiveMonitor::RuntimeSet_Command_Click() {
-    const WritePlan plan = runTimePlan(engineRun->RunText[0]->text(),
-                                       engineRun->RunText[1]->text(), m_poll->language());
+    const WritePlan plan = runTimePlan(engineRun->RunText[0]->text(), engineRun->RunText[1]->text(),
+                                       m_poll->language());
     if (!plan.ok())
         return refuse(plan.error);
     m_poll->RuntimeSet_Command_Click();
@@ -164,8 +166,7 @@ void LiveMonitor::RunNumSet_Command_Click() {
 }
 
 void LiveMonitor::Command_Dg_Click(int index) {
-    const QDateTime when =
-        index == 0 ? moduleDate->pickedDateTime() : QDateTime::currentDateTime();
+    const QDateTime when = index == 0 ? moduleDate->pickedDateTime() : QDateTime::currentDateTime();
     const WritePlan plan = clockPlan(when, m_poll->language());
     if (!plan.ok())
         return refuse(plan.error);
@@ -225,9 +226,9 @@ void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
     m_page.GENS_State_Label->setVisible(h.gensStateVisible);
     m_page.MAINS_State_List->setVisible(h.mainsStateVisible);
     m_page.MAINS_State_Label->setVisible(h.mainsStateVisible);
-    for (QWidget *w : {static_cast<QWidget *>(m_page.WARN_List),
-                       static_cast<QWidget *>(m_page.WARN_Label_0),
-                       static_cast<QWidget *>(m_page.WARN_Label_1)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_page.WARN_List), static_cast<QWidget *>(m_page.WARN_Label_0),
+          static_cast<QWidget *>(m_page.WARN_Label_1)})
         w->setVisible(h.warningVisible);
     const QString blink =
         QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; padding: 1px 4px;"
@@ -248,8 +249,8 @@ void LiveMonitor::showStale(bool stale) {
     static const LabelTexts readings = initialMeasurementTexts();
     for (const auto &[name, text] : readings.items())
         setStale(control(name), stale);
-    for (QWidget *list : {m_page.GENS_State_List, m_page.MAINS_State_List, m_page.WARN_List,
-                          m_page.SHUTDOWN_List})
+    for (QWidget *list :
+         {m_page.GENS_State_List, m_page.MAINS_State_List, m_page.WARN_List, m_page.SHUTDOWN_List})
         setStale(list, stale);
 }
 

@@ -74,7 +74,8 @@ EngineRunPage::EngineRunPage(QWidget *parent) : QWidget(parent) {
     auto *current = named<QGroupBox>("EngRun_Read_Frame", this);
     auto *cg = new QGridLayout(current);
     for (int i = 0; i < 2; ++i) {
-        Run_Label[size_t(i)] = reading(named<QLabel>(qPrintable(elementName("Run_Label", i)), current));
+        Run_Label[size_t(i)] =
+            reading(named<QLabel>(qPrintable(elementName("Run_Label", i)), current));
         Run_Label[size_t(i)]->setText(QStringLiteral("---"));
     }
     cg->addWidget(named<QLabel>("EngRun_Hours_Label", current), 0, 0);

@@ -430,7 +430,7 @@ void RemoteSupervisionPage::buildStateDisplay(QWidget *page) {
     auto *og = new QGridLayout(outputs);
     og->setContentsMargins(6, 2, 6, 2);
     og->setVerticalSpacing(1);
-    const char *captions[] = {"Label57_4", "Label57_5", "Out_Label_1",
+    const char *captions[] = {"Label57_4",   "Label57_5",   "Out_Label_1",
                               "Out_Label_2", "Out_Label_3", "Out_Label_4"};
     const char *ledNames[] = {"start_out_LED", "fuel_out_LED", "OUT1_LED",
                               "OUT2_LED",      "OUT3_LED",     "OUT4_LED"};

@@ -42,7 +42,7 @@ public:
     Lamp *Test_Lamp_2; // generator normal, on the generator
     Lamp *Test_Lamp_3; // generator on load, on the line to the load
     std::array<QLabel *, 3> GENS_ULN_Label{};
-    std::array<QLabel *, 2> Test_LN_Label{};       // element 0 belongs to the hidden mains column
+    std::array<QLabel *, 2> Test_LN_Label{}; // element 0 belongs to the hidden mains column
     std::array<QPushButton *, 2> Change_LN_Command{}; // likewise
     QLabel *GENS_Freq_Label;
     QLabel *Speed_Label;

@@ -1,0 +1,351 @@
+// The live pages against the virtual module: a polling tick fills the labels by their
+// objectName, commands and settings reach the module, a silent module greys the readings
+// without a dialog, and the Engine Run and Date buttons refuse what cannot be sent.
+#include "app/app_paths.h"
+#include "app/app_values.h"
+#include "frm_main.h"
+#include "link/port_map.h"
+#include "link/serial_link.h"
+#include "live_monitor.h"
+#include "messages.h"
+#include "monitor_widgets.h"
+#include "sim_process.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace trv;
+using namespace trv::app;
+using namespace trv::gui;
+using trv::monitor::LampColour;
+
+namespace {
+
+// Answers every message box without a modal loop and keeps what it showed.
+struct Messages {
+    QList<Message> seen;
+    Messages() {
+        setMessageHandler([this](QWidget *, const Message &m) {
+            seen << m;
+            return QMessageBox::Ok;
+        });
+    }
+    ~Messages() { setMessageHandler({}); }
+};
+
+} // namespace
+
+class TestGuiMonitor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SimProcess> m_sim;
+    std::unique_ptr<Messages> m_messages;
+    std::unique_ptr<AppValues> m_values;
+    std::unique_ptr<FrmMain> m_main;
+
+    template <typename T = QWidget> T *child(const QString &name) {
+        T *c = m_main->findChild<T *>(name);
+        if (!c)
+            qWarning() << "no control" << name;
+        return c;
+    }
+    QString text(const QString &name) { return child<QLabel>(name)->text(); }
+    monitor::PollCycle &poll() { return m_main->liveMonitor->poll(); }
+
+    // The main window on " Remote supervision " with COM1 at the virtual module.
+    void openMain(Lang lang = Lang::English) {
+        m_values = std::make_unique<AppValues>();
+        m_values->AccessLevel = 5;
+        m_values->UserLanguage = lang == Lang::Chinese ? "Chinese" : "English";
+        m_main =
+            std::make_unique<FrmMain>(*m_values, AppPaths(m_dir->path(), m_dir->filePath("user")));
+        PortMap ports;
+        ports.applyText("COM1=" + m_sim->device());
+        m_main->link().setPortMap(ports);
+        m_main->Form_Load();
+        m_main->show();
+        m_main->SSTab1->setCurrentIndex(2);
+    }
+
+    // Waits for a polling tick whose two reads both went through.
+    bool goodTick(int timeoutMs = 5000) {
+        QSignalSpy ticks(&poll(), &monitor::PollCycle::tickFinished);
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (!ticks.wait(int(deadline.remainingTime())))
+                return false;
+            const QList<QVariant> last = ticks.takeLast();
+            if (last.at(0).toBool() && last.at(1).toBool() && last.at(2).toBool())
+                return true;
+        }
+        return false;
+    }
+
+    // Everything the module heard as register writes or remote commands until it has
+    // heard at least `atLeast` items or the time is up.
+    QStringList heard(const char *what, int atLeast, int timeoutMs = 5000) {
+        QStringList items;
+        QDeadlineTimer deadline(timeoutMs);
+        while (items.size() < atLeast && !deadline.hasExpired()) {
+            const QString answer = m_sim->control(QLatin1String(what));
+            items += answer.mid(3).split(' ', Qt::SkipEmptyParts);
+            QTest::qWait(50);
+        }
+        return items;
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_sim = std::make_unique<test::SimProcess>(QStringList{"--no-pacing"});
+        QVERIFY(m_sim->start());
+        m_messages = std::make_unique<Messages>();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_messages.reset();
+        m_sim.reset();
+    }
+
+    void tickFillsLabelsByName_data() {
+        QTest::addColumn<QStringList>("sets"); // REG=VALUE held in the module
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("frequency 499") << QStringList{"13=499"} << "GENS_Freq_Label"
+                                       << "49.9";
+        QTest::newRow("battery 0") << QStringList{"24=0"} << "Bat_Label"
+                                   << "0.0";
+        QTest::newRow("speed 1500") << QStringList{"23=1500"} << "Speed_Label"
+                                    << "1500";
+        QTest::newRow("phase 1 L-N") << QStringList{"7=231"} << "GENS_ULN_Label_0"
+                                     << "231";
+        QTest::newRow("run time mimic")
+            << QStringList{"42=1", "43=2345", "44=7", "45=5"} << "GRunTime_Label"
+            << "12345:07:05";
+        QTest::newRow("run time Engine Run")
+            << QStringList{"42=6", "43=5535", "44=59", "45=59"} << "Run_Label_0"
+            << "65535:59:59";
+        QTest::newRow("starts") << QStringList{"46=1", "47=2345"} << "Run_Label_1"
+                                << "12345";
+        QTest::newRow("module date") << QStringList{"26=5", "27=3", "28=9"} << "Label2_104"
+                                     << "2005-03-09";
+        QTest::newRow("module time") << QStringList{"30=9", "31=5", "32=0"} << "Label2_106"
+                                     << "09:05:00";
+        QTest::newRow("version 25") << QStringList{"50=25"} << "ModInf_Ver_Label"
+                                    << "Version 2.5";
+        QTest::newRow("state line wait stop")
+            << QStringList{"36=2", "34=13", "35=4"} << "StateDelay_Label"
+            << "Wait stop 4  s";
+        QTest::newRow("state line start delay") << QStringList{"36=0", "37=5"} << "StateDelay_Label"
+                                                << "Start delay  5  s";
+    }
+    void tickFillsLabelsByName() {
+        QFETCH(QStringList, sets);
+        QFETCH(QString, label);
+        for (const QString &set : sets)
+            QCOMPARE(m_sim->control("set " + QString(set).replace('=', ' ')), QStringLiteral("ok"));
+        openMain();
+        QFETCH(QString, shown);
+        QTRY_COMPARE_WITH_TIMEOUT(text(label), shown, 5000);
+    }
+
+    void statusShowsModeAlarmsAndContacts() {
+        m_sim->control("manual");
+        m_sim->control("bit 49 1");
+        openMain();
+        QTRY_COMPARE_WITH_TIMEOUT(lampOf(child("Test_Misc_Lamp_1")), LampColour::Red, 5000);
+        QCOMPARE(lampOf(child("Test_Misc_Lamp_0")), LampColour::White);
+        QVERIFY(child("NORMAL_Label")->isVisible());
+        QVERIFY(!child("Input_Closed_Line_1")->isHidden());
+        QVERIFY(child("Input_Open_Line_1")->isHidden());
+        QVERIFY(child("Input_Closed_Line_2")->isHidden());
+        // The emergency-stop input is a break contact: clear shows it closed.
+        QVERIFY(!child("Input_Closed_Line_0")->isHidden());
+
+        auto *shutdowns = child<QListWidget>("SHUTDOWN_List");
+        auto *heading = child<ClickLabel>("SHUTDOWN_Label_1");
+        QVERIFY(heading->isHidden());
+        m_sim->control("alarm over-speed 1");
+        QTRY_COMPARE_WITH_TIMEOUT(shutdowns->count(), 1, 5000);
+        QCOMPARE(shutdowns->item(0)->text(), QStringLiteral("Over speed"));
+        QTRY_VERIFY(!heading->isHidden());
+        QVERIFY(!child("NORMAL_Label")->isVisible());
+        // The page-header heading blinks every half second.
+        QSet<QString> colours;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (colours << heading->property("lampColour").toString()).size() == 2, 3000);
+
+        // A click on it brings the state display to the front.
+        auto *tabs = child<QTabWidget>("SSTab9");
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::mouseClick(heading, Qt::LeftButton);
+        QCOMPARE(tabs->currentIndex(), 1);
+
+        m_sim->control("alarm over-speed 0");
+        QTRY_COMPARE_WITH_TIMEOUT(shutdowns->count(), 0, 5000);
+        QTRY_VERIFY(heading->isHidden());
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    void commandButtonReachesModule_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("lamp");
+        QTest::newRow("Auto") << QList<int>{3} << "3"
+                              << "Test_Misc_Lamp_0";
+        QTest::newRow("Manual") << QList<int>{4} << "4"
+                                << "Test_Misc_Lamp_1";
+        QTest::newRow("Start then Stop") << QList<int>{0, 1} << "1"
+                                         << "Test_Misc_Lamp_4";
+    }
+    void commandButtonReachesModule() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, lamp);
+        openMain();
+        QVERIFY(goodTick());
+        m_sim->control("commands"); // forget what came before
+        // Clicks between two ticks: only the last one is sent.
+        m_main->Sample_Timer->stop();
+        for (int i : clicks)
+            QTest::mouseClick(child<QPushButton>(QStringLiteral("Remote_Command_%1").arg(i)),
+                              Qt::LeftButton);
+        m_main->Sample_Timer->start();
+        QFETCH(QString, sent);
+        QCOMPARE(heard("commands", 1), QStringList{sent});
+        QTRY_COMPARE_WITH_TIMEOUT(lampOf(child(lamp)), LampColour::Red, 5000);
+        QCOMPARE(heard("commands", 1, 1500), QStringList());
+    }
+
+    void silentModuleGreysReadingsUntilItAnswers() {
+        m_sim->control("set 23 1234");
+        openMain();
+        auto *speed = child<QLabel>("Speed_Label");
+        QTRY_COMPARE_WITH_TIMEOUT(speed->text(), QStringLiteral("1234"), 5000);
+        QVERIFY(!speed->property("stale").toBool());
+
+        QCOMPARE(m_sim->control("unplug"), QStringLiteral("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(speed->property("stale").toBool(), 5000);
+        QVERIFY(child("WARN_List")->property("stale").toBool());
+        QCOMPARE(speed->text(), QStringLiteral("1234")); // the last good value stays
+        QVERIFY(m_main->Resync_Pending);
+
+        QVERIFY(m_sim->control("plug").startsWith("ok"));
+        QElapsedTimer back;
+        back.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!speed->property("stale").toBool(), 5000);
+        // One re-synchronising tick and one polling tick, a second apart.
+        QVERIFY2(back.elapsed() < 2600, qPrintable(QString::number(back.elapsed())));
+        QVERIFY(!m_main->Resync_Pending);
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    void counterAndClockSettings_data() {
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal"); // part of the message, empty when sent
+        QTest::addColumn<QStringList>("writes");
+        const QDate ok(2024, 5, 6);
+        QTest::newRow("run time 12:30") << "12"
+                                        << "30" << ok << "RuntimeSet_Command"
+                                        << "" << QStringList{"192=0", "193=12", "194=30", "195=0"};
+        QTest::newRow("run time pasted letters") << "12a"
+                                                 << "30" << ok << "RuntimeSet_Command"
+                                                 << "not a whole number" << QStringList();
+        QTest::newRow("starts pasted sign") << "5x"
+                                            << "0" << ok << "RunNumSet_Command"
+                                            << "not a whole number" << QStringList();
+        QTest::newRow("clock 2024-05-06")
+            << "0"
+            << "0" << ok << "Command_Dg_0"
+            << "" << QStringList{"200=24", "201=5", "202=6", "203=7", "204=8", "205=9"};
+        QTest::newRow("clock 1999-12-31") << "0"
+                                          << "0" << QDate(1999, 12, 31) << "Command_Dg_0"
+                                          << "2000" << QStringList();
+    }
+    void counterAndClockSettings() {
+        QFETCH(QString, hours);
+        QFETCH(QString, minutes);
+        QFETCH(QDate, date);
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, writes);
+        openMain();
+        QVERIFY(goodTick());
+        m_sim->control("writes");
+        // Text put in as a paste would, past the key filter.
+        child<QLineEdit>("RunText_0")->setText(hours);
+        child<QLineEdit>("RunText_1")->setText(minutes);
+        child<QLineEdit>("RunText_2")->setText(hours);
+        child<QDateEdit>("DTPicker1_0")->setDate(date);
+        child<QDateTimeEdit>("DTPicker1_1")->setTime(QTime(7, 8, 9));
+
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        if (refusal.isEmpty()) {
+            QVERIFY(m_messages->seen.isEmpty());
+            QCOMPARE(heard("writes", int(writes.size())), writes);
+        } else {
+            QCOMPARE(m_messages->seen.size(), 1);
+            QVERIFY2(m_messages->seen[0].text.contains(refusal),
+                     qPrintable(m_messages->seen[0].text));
+            QCOMPARE(m_messages->seen[0].icon, QMessageBox::Warning);
+            QCOMPARE(poll().Counter_Set_Pending, uint8_t(0));
+            QCOMPARE(poll().Clock_Set_Pending, uint8_t(0));
+            QCOMPARE(heard("writes", 1, 2500), QStringList());
+        }
+    }
+
+    void counterBoxesFilterKeysAndClamp_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hours digits only") << "RunText_0"
+                                           << "1a2-3"
+                                           << "123";
+        QTest::newRow("hours above 9999") << "RunText_0"
+                                          << "99999"
+                                          << "9999";
+        QTest::newRow("minutes above 59") << "RunText_1"
+                                          << "75"
+                                          << "59";
+        QTest::newRow("starts above 9999") << "RunText_2"
+                                           << "12345"
+                                           << "9999";
+    }
+    void counterBoxesFilterKeysAndClamp() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        openMain();
+        auto *edit = child<QLineEdit>(box);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTEST(edit->text(), "shown");
+        // Backspace passes the filter; an empty box stays empty.
+        while (!edit->text().isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+    }
+
+    void chineseStateLineAndCaptions() {
+        m_sim->control("set 36 2");
+        m_sim->control("set 34 9");
+        openMain(Lang::Chinese);
+        QTRY_COMPARE_WITH_TIMEOUT(text("StateDelay_Label"), QStringLiteral("发电机组正常运行"),
+                                  5000);
+        QCOMPARE(text("StateName_Label"), QStringLiteral("模块运行状态"));
+        QCOMPARE(child<QPushButton>("Remote_Command_0")->text(), QStringLiteral("起动"));
+    }
+};
+
+QTEST_MAIN(TestGuiMonitor)
+#include "tst_gui_monitor.moc"

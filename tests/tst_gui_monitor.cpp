@@ -158,6 +158,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text(label), shown, 5000);
     }
 
+    void voltageSwitchChoosesTheRegisters() {
+        m_sim->control("set 7 231");
+        m_sim->control("set 10 400");
+        openMain();
+        QTRY_COMPARE_WITH_TIMEOUT(text("GENS_ULN_Label_0"), QStringLiteral("231"), 5000);
+        auto *change = child<QPushButton>("Change_LN_Command_1");
+        QCOMPARE(text("Test_LN_Label_1"), QStringLiteral("L-N"));
+        QTest::mouseClick(change, Qt::LeftButton);
+        QCOMPARE(change->text(), QStringLiteral("L-N"));
+        QCOMPARE(text("Test_LN_Label_1"), QStringLiteral("L-L"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("GENS_ULN_Label_0"), QStringLiteral("400"), 5000);
+        QTest::mouseClick(change, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(text("GENS_ULN_Label_0"), QStringLiteral("231"), 5000);
+    }
+
     void statusShowsModeAlarmsAndContacts() {
         m_sim->control("manual");
         m_sim->control("bit 49 1");

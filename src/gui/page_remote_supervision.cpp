@@ -46,6 +46,7 @@ QLabel *reading(QLabel *label, int width) {
     palette.setColor(QPalette::Window, Qt::white);
     label->setPalette(palette);
     label->setMinimumWidth(width);
+    label->setFixedHeight(22);
     label->setContentsMargins(2, 0, 3, 0);
     QFont font = label->font();
     font.setBold(true);

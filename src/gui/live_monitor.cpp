@@ -236,8 +236,10 @@ void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
             .arg(lampColour(h.shutdownBack).name(), lampColour(h.shutdownText).name());
     for (QLabel *heading : {static_cast<QLabel *>(m_page.SHUTDOWN_Label_0),
                             static_cast<QLabel *>(m_page.SHUTDOWN_Label_1)}) {
-        heading->setStyleSheet(blink);
         heading->setProperty("lampColour", lampColourName(h.shutdownBack));
+        // Restyling costs; a hidden heading takes its colours when it shows again.
+        if (h.shutdownVisible)
+            heading->setStyleSheet(blink);
     }
     m_page.SHUTDOWN_List->setVisible(h.shutdownVisible);
     m_page.SHUTDOWN_Label_0->setVisible(h.shutdownVisible);

@@ -13,7 +13,7 @@ static void printHelp()
            "Global options (before the command):\n"
            "  --port COMn|DEVICE  port of the list (COM1..COM16) or a device path;\n"
            "                      default: the first port that passes the probe\n"
-           "  --address N         module address for reads (1..247, default 1)\n"
+           "  --address N         module address for reads (1..254, default 1)\n"
            "  --lang en|zh        language of texts and of the description (default en)\n"
            "  --retries N         times to retry a write the module did not echo (default 0)\n\n"
            "Commands:\n";
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
             options.port = value;
         } else if (opt == "--address") {
             options.address = value.toInt(&ok);
-            ok = ok && options.address >= 1 && options.address <= 247;
+            ok = ok && options.address >= 1 && options.address <= 254;
         } else if (opt == "--lang") {
             options.lang = value;
             ok = value == "en" || value == "zh";

@@ -1,12 +1,8 @@
 // The "Adjust" page in the main window against the virtual module: its rows and
 // captions in both languages, a calibration seen end to end, the refusal warnings
 // that write nothing, and the spinners.
-#include "app/app_paths.h"
-#include "app/app_values.h"
-#include "frm_main.h"
-#include "link/port_map.h"
+#include "gui_support.h"
 #include "link/serial_link.h"
-#include "messages.h"
 #include "sim_process.h"
 
 #include <QGroupBox>
@@ -22,21 +18,10 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::Messages;
 using trv::test::SimProcess;
 
 namespace {
-
-// Answers every message box without a modal loop and keeps what it showed.
-struct Messages {
-    QList<Message> seen;
-    Messages() {
-        setMessageHandler([this](QWidget *, const Message &m) {
-            seen << m;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { setMessageHandler({}); }
-};
 
 constexpr int AdjustPageIndex = 4;
 
@@ -51,23 +36,14 @@ class TestGuiAdjust : public QObject {
     std::unique_ptr<FrmMain> m_main;
 
     template <typename T> T *child(const QString &name) {
-        T *c = m_main->findChild<T *>(name);
-        if (!c)
-            qWarning("no control %s", qPrintable(name));
-        return c;
+        return test::child<T>(m_main.get(), name);
     }
 
     // The main window of a level-5 user in lang, on "Adjust", COM1 at the module.
     bool openOnAdjust(const QString &language) {
-        m_values = {};
-        m_values.AccessLevel = 5;
-        m_values.UserLanguage = language;
-        m_main = std::make_unique<FrmMain>(m_values,
-                                           app::AppPaths(m_dir.path(), m_dir.filePath("user")));
-        PortMap ports;
-        ports.applyText("COM1=" + m_sim->device());
-        m_main->link().setPortMap(ports);
-        m_main->Form_Load();
+        m_main.reset();
+        m_values = test::userValues(5, language);
+        m_main = test::loadMain(m_values, test::homePaths(m_dir), test::portsTo(m_sim->device()));
         m_main->show();
         m_main->SSTab1->setCurrentIndex(AdjustPageIndex);
         return m_main->TmrAdjust->isActive() && m_main->link().isOpen();

@@ -1,13 +1,9 @@
 // " Config Manager ": read, write, save and load through the real main window.
-#include "app/app_paths.h"
-#include "app/app_values.h"
 #include "config/config_model.h"
 #include "config_commands.h"
 #include "deliver_dialog.h"
-#include "frm_main.h"
-#include "link/port_map.h"
+#include "gui_support.h"
 #include "link/serial_link.h"
-#include "messages.h"
 #include "page_config_manager.h"
 #include "sim_process.h"
 
@@ -21,34 +17,10 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::Messages;
 using trv::test::SimProcess;
 
 namespace {
-
-// Answers every message box without a modal loop and keeps what it showed; a hook
-// may act while the box is "open".
-struct Messages {
-    QList<Message> seen;
-    QList<QMessageBox::StandardButton> answers;
-    std::function<void()> whileShown;
-    Messages()
-    {
-        setMessageHandler([this](QWidget *, const Message &m) {
-            seen << m;
-            if (whileShown)
-                whileShown();
-            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        });
-    }
-    ~Messages() { setMessageHandler({}); }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Message &m : seen)
-            out << m.text;
-        return out;
-    }
-};
 
 // Notes every Reminder that becomes visible while a click runs.
 struct ReminderWatch {
@@ -91,18 +63,10 @@ class TestGuiConfigManager : public QObject {
 
     FrmMain &openMain(const QString &language = "English")
     {
-        m_values = std::make_unique<app::AppValues>();
-        m_values->UserLanguage = language;
-        m_values->AccessLevel = 3;
-        m_main = std::make_unique<FrmMain>(*m_values,
-                                           app::AppPaths(m_dir->path(), m_dir->filePath("u")));
-        PortMap map;
-        for (int n = 1; n <= 16; ++n)
-            map.applyText(QStringLiteral("COM%1=/nonexistent/%1").arg(n));
-        if (m_sim)
-            map.applyText("COM1=" + m_sim->device());
-        m_main->link().setPortMap(map);
-        m_main->Form_Load();
+        m_main.reset();
+        m_values = std::make_unique<app::AppValues>(test::userValues(3, language));
+        m_main = test::loadMain(*m_values, test::homePaths(*m_dir),
+                                test::portsTo(m_sim ? m_sim->device() : QString()));
         m_main->show();
         return *m_main;
     }

@@ -1,9 +1,5 @@
-#include "app/app_paths.h"
-#include "app/app_values.h"
 #include "editing/option_lists.h"
-#include "frm_main.h"
-#include "link/port_map.h"
-#include "link/serial_link.h"
+#include "gui_support.h"
 #include "op_curve.h"
 #include "page_analogue_inputs.h"
 #include "page_edit_config.h"
@@ -27,15 +23,9 @@
 using namespace trv;
 using namespace trv::gui;
 using namespace trv::sensors;
+using trv::test::child;
 
 namespace {
-
-template <typename T = QWidget> T *child(QWidget *w, const QString &name) {
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
 
 QLineEdit *box(QWidget *editor, int i) {
     return child<QLineEdit>(editor, QStringLiteral("Text1_%1").arg(i));
@@ -423,16 +413,12 @@ private slots:
 
     void startUpFillsThePage() {
         QTemporaryDir dir;
-        app::AppValues values;
-        values.UserLanguage = QStringLiteral("Chinese");
-        values.AccessLevel = 5;
-        FrmMain main(values, app::AppPaths(dir.path(), dir.filePath(QStringLiteral("user"))));
-        main.link().setPortMap(PortMap());
-        main.Form_Load();
+        app::AppValues values = test::userValues(5, QStringLiteral("Chinese"));
+        const auto main = test::loadMain(values, test::homePaths(dir));
 
-        auto *page = main.findChild<AnalogueInputsPage *>();
+        auto *page = main->findChild<AnalogueInputsPage *>();
         QVERIFY(page);
-        QVERIFY(!main.editConfig->SSTab3->isTabVisible(0));
+        QVERIFY(!main->editConfig->SSTab3->isTabVisible(0));
         QCOMPARE(column(page->curveStore(), CurveTable::Oil_Val_Curve, 6), split(DatconKpa));
         QCOMPARE(column(page->curveStore(), CurveTable::Temp_Res_Curve, 2),
                  split("0 32 64 96 128 192 256 480"));
@@ -448,10 +434,10 @@ private slots:
         QVERIFY(page->Edit_FulIn_Combo->isHidden());
         // The real rows of the "Digital inputs" page follow the uses of inputs 3 and 4.
         const auto rowHidden = [&](const char *name) {
-            auto *w = main.findChild<QWidget *>(QLatin1String(name));
+            auto *w = main->findChild<QWidget *>(QLatin1String(name));
             return w ? w->isHidden() : false;
         };
-        QVERIFY(main.findChild<QWidget *>(QStringLiteral("Edit_DIn_Combo_3")));
+        QVERIFY(main->findChild<QWidget *>(QStringLiteral("Edit_DIn_Combo_3")));
         QVERIFY(!rowHidden("Edit_DIn_Combo_3") && !rowHidden("Analog_Delay_3"));
         page->Comb_Sensor_Type->setCurrentIndex(1);
         page->Comb_Fule_Type->setCurrentIndex(1);
@@ -464,10 +450,10 @@ private slots:
 
         // A module before 2.0 has digital inputs 3 and 4 only.
         page->Comb_Sensor_Type->setCurrentIndex(2);
-        main.moduleVersionChecked(19);
+        main->moduleVersionChecked(19);
         QVERIFY(page->Frame2_4->isHidden() && page->Frame2_6->isHidden());
         QCOMPARE(page->Comb_Sensor_Type->currentIndex(), 0);
-        main.moduleVersionChecked(20);
+        main->moduleVersionChecked(20);
         QVERIFY(!page->Frame2_4->isHidden() && !page->Frame2_6->isHidden());
     }
 

@@ -2,16 +2,11 @@
 // window: value captions, steps, number boxes, the address coupling, the crank-disconnect
 // rule, group visibility and enabling, and the way every change of the configuration
 // (defaults, a decoded image) reaches the controls.
-#include "app/app_paths.h"
-#include "app/app_values.h"
 #include "config/config_image.h"
 #include "config/config_model.h"
 #include "config/text_codec.h"
 #include "editing/value_display.h"
-#include "frm_main.h"
-#include "link/port_map.h"
-#include "link/serial_link.h"
-#include "messages.h"
+#include "gui_support.h"
 #include "model_binding.h"
 #include "page_remote_supervision.h"
 #include "up_down.h"
@@ -34,20 +29,9 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::Messages;
 
 namespace {
-
-// Any message box would be a fault here; answer it without a modal loop and keep it.
-struct Messages {
-    QList<Message> seen;
-    Messages() {
-        setMessageHandler([this](QWidget *, const Message &m) {
-            seen << m;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { setMessageHandler({}); }
-};
 
 void setWord(QByteArray &image, int parameter, uint16_t value) {
     setImageWord(image, imageOffset(parameter), value);
@@ -64,10 +48,7 @@ class TestGuiEditControls : public QObject {
     std::unique_ptr<FrmMain> m_main;
 
     template <typename T> T *c(const QString &name) const {
-        T *w = m_main->findChild<T *>(name);
-        if (!w)
-            qWarning("no control %s", qPrintable(name));
-        return w;
+        return test::child<T>(m_main.get(), name);
     }
     QString caption(const QString &name) const { return c<QLabel>(name)->text(); }
     // Shown on its page, whether or not that page is the current one.
@@ -95,12 +76,9 @@ class TestGuiEditControls : public QObject {
     ConfigModel &model() const { return m_main->config(); }
 
     void open(const QString &language) {
-        m_values = app::AppValues();
-        m_values.AccessLevel = 5;
-        m_values.UserLanguage = language;
-        m_main = std::make_unique<FrmMain>(m_values, app::AppPaths(m_dir.path()));
-        m_main->link().setPortMap(PortMap());
-        m_main->Form_Load();
+        m_main.reset();
+        m_values = test::userValues(5, language);
+        m_main = test::loadMain(m_values, test::homePaths(m_dir));
         m_main->SSTab1->setCurrentIndex(1);
         m_main->show();
         m_main->activateWindow();

@@ -1,10 +1,8 @@
 // The editing pages of " Edit Config " at the main window's fixed size, in both languages:
 // every caption whole, every control inside its page. With TRV572_SHOT_DIR set, each page
 // is also saved there as a PNG to look at.
-#include "app/app_paths.h"
-#include "app/app_values.h"
 #include "config/config_model.h"
-#include "frm_main.h"
+#include "gui_support.h"
 #include "startup.h"
 
 #include <QAbstractButton>
@@ -102,24 +100,21 @@ private slots:
     }
     void captionsFitTheWindow() {
         QFETCH(QString, language);
-        app::AppValues values;
-        values.AccessLevel = 5;
-        values.UserLanguage = language;
-        FrmMain main(values, app::AppPaths(m_dir.path()));
-        main.Form_Load();
+        app::AppValues values = test::userValues(5, language);
+        const auto main = test::loadMain(values, test::homePaths(m_dir));
         // The SMS and scheduler groups shown, so they are measured too.
-        QVERIFY(main.config().setValue(u"hide_Check_3", 1));
-        QVERIFY(main.config().setValue(u"hide_Check_4", 1));
-        main.SSTab1->setCurrentIndex(1);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main->config().setValue(u"hide_Check_3", 1));
+        QVERIFY(main->config().setValue(u"hide_Check_4", 1));
+        main->SSTab1->setCurrentIndex(1);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR");
 
         QStringList faults;
         for (const EditPage &p : editPages()) {
             QTabWidget *tabs = nullptr;
             for (const auto &[name, index] : p.path) {
-                tabs = main.findChild<QTabWidget *>(QLatin1String(name));
+                tabs = main->findChild<QTabWidget *>(QLatin1String(name));
                 QVERIFY2(tabs, name);
                 tabs->setCurrentIndex(index);
             }
@@ -132,29 +127,26 @@ private slots:
                     faults << QStringLiteral("%1: %2").arg(QLatin1String(p.name), fault);
             }
             if (!shots.isEmpty())
-                main.grab().save(QDir(shots).filePath(
+                main->grab().save(QDir(shots).filePath(
                     QStringLiteral("%1-%2.png").arg(language, QLatin1String(p.name))));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void addressBoxSitsOnTheStatusStrip() {
-        app::AppValues values;
-        values.AccessLevel = 5;
-        values.UserLanguage = QStringLiteral("English");
-        FrmMain main(values, app::AppPaths(m_dir.path()));
-        main.Form_Load();
-        main.SSTab1->setCurrentIndex(2);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QWidget *page = main.SSTab1->currentWidget();
+        app::AppValues values = test::userValues(5, QStringLiteral("English"));
+        const auto main = test::loadMain(values, test::homePaths(m_dir));
+        main->SSTab1->setCurrentIndex(2);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QWidget *page = main->SSTab1->currentWidget();
         for (const char *name : {"Soft_ADDR_TextBox", "Soft_ADDR_UpDown"}) {
-            QWidget *w = main.findChild<QWidget *>(QLatin1String(name));
+            QWidget *w = main->findChild<QWidget *>(QLatin1String(name));
             QVERIFY2(w && w->isVisible(), name);
             QVERIFY2(w->width() > 0 && clipping(w, page).isEmpty(), qPrintable(clipping(w, page)));
         }
         if (const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR"); !shots.isEmpty())
-            main.grab().save(QDir(shots).filePath(QStringLiteral("English-status-strip.png")));
+            main->grab().save(QDir(shots).filePath(QStringLiteral("English-status-strip.png")));
     }
 };
 

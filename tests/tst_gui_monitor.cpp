@@ -1,13 +1,8 @@
 // The live pages against the virtual module: a polling tick fills the labels by their
 // objectName, commands and settings reach the module, a silent module greys the readings
 // without a dialog, and the Engine Run and Date buttons refuse what cannot be sent.
-#include "app/app_paths.h"
-#include "app/app_values.h"
-#include "frm_main.h"
-#include "link/port_map.h"
-#include "link/serial_link.h"
+#include "gui_support.h"
 #include "live_monitor.h"
-#include "messages.h"
 #include "monitor_widgets.h"
 #include "sim_process.h"
 
@@ -26,22 +21,7 @@ using namespace trv;
 using namespace trv::app;
 using namespace trv::gui;
 using trv::monitor::LampColour;
-
-namespace {
-
-// Answers every message box without a modal loop and keeps what it showed.
-struct Messages {
-    QList<Message> seen;
-    Messages() {
-        setMessageHandler([this](QWidget *, const Message &m) {
-            seen << m;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { setMessageHandler({}); }
-};
-
-} // namespace
+using trv::test::Messages;
 
 class TestGuiMonitor : public QObject {
     Q_OBJECT
@@ -53,25 +33,17 @@ class TestGuiMonitor : public QObject {
     std::unique_ptr<FrmMain> m_main;
 
     template <typename T = QWidget> T *child(const QString &name) {
-        T *c = m_main->findChild<T *>(name);
-        if (!c)
-            qWarning() << "no control" << name;
-        return c;
+        return test::child<T>(m_main.get(), name);
     }
     QString text(const QString &name) { return child<QLabel>(name)->text(); }
     monitor::PollCycle &poll() { return m_main->liveMonitor->poll(); }
 
     // The main window on " Remote supervision " with COM1 at the virtual module.
     void openMain(Lang lang = Lang::English) {
-        m_values = std::make_unique<AppValues>();
-        m_values->AccessLevel = 5;
-        m_values->UserLanguage = lang == Lang::Chinese ? "Chinese" : "English";
-        m_main =
-            std::make_unique<FrmMain>(*m_values, AppPaths(m_dir->path(), m_dir->filePath("user")));
-        PortMap ports;
-        ports.applyText("COM1=" + m_sim->device());
-        m_main->link().setPortMap(ports);
-        m_main->Form_Load();
+        m_main.reset();
+        m_values = std::make_unique<AppValues>(
+            test::userValues(5, lang == Lang::Chinese ? "Chinese" : "English"));
+        m_main = test::loadMain(*m_values, test::homePaths(*m_dir), test::portsTo(m_sim->device()));
         m_main->show();
         m_main->SSTab1->setCurrentIndex(2);
     }

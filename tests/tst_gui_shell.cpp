@@ -1,14 +1,10 @@
-#include "app/app_paths.h"
-#include "app/app_values.h"
 #include "app/password_file.h"
 #include "app/password_hash.h"
 #include "frm_access.h"
-#include "frm_main.h"
 #include "frm_password.h"
+#include "gui_support.h"
 #include "link/crc.h"
-#include "link/port_map.h"
 #include "link/serial_link.h"
-#include "messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +28,8 @@
 using namespace trv;
 using namespace trv::app;
 using namespace trv::gui;
+using trv::test::child;
+using trv::test::Messages;
 
 namespace {
 
@@ -56,11 +54,7 @@ public:
             ::close(m_master);
     }
     QString device() const { return m_slave; }
-    PortMap portMap() const {
-        PortMap map;
-        map.applyText("COM1=" + m_slave);
-        return map;
-    }
+    PortMap portMap() const { return test::portsTo(m_slave); }
 
     bool answerCaptions = true;
     int captionReads = 0;
@@ -97,19 +91,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-// Answers every message box without a modal loop and keeps what it showed.
-struct Messages {
-    QList<Message> seen;
-    QList<QMessageBox::StandardButton> answers;
-    Messages() {
-        setMessageHandler([this](QWidget *, const Message &m) {
-            seen << m;
-            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        });
-    }
-    ~Messages() { setMessageHandler({}); }
-};
-
 QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -123,13 +104,6 @@ QString hiddenPages(QTabWidget *tabs) {
     return hidden;
 }
 
-template <typename T> T *child(QWidget *w, const char *name) {
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
-
 bool active(QWidget *w, const char *timer) {
     return w->findChild<QTimer *>(QLatin1String(timer))->isActive();
 }
@@ -141,7 +115,7 @@ class TestGuiShell : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    AppPaths paths() const { return AppPaths(m_dir->path(), m_dir->filePath("user")); }
+    AppPaths paths() const { return test::homePaths(*m_dir); }
 
     // Logs in through the real login window; true when the window let us in.
     bool login(AppValues &values, const QString &password, bool english = true) {
@@ -157,9 +131,7 @@ class TestGuiShell : public QObject {
     }
 
     std::unique_ptr<FrmMain> openMain(AppValues &values, const PortMap &ports) {
-        auto main = std::make_unique<FrmMain>(values, paths());
-        main->link().setPortMap(ports);
-        main->Form_Load();
+        auto main = test::loadMain(values, paths(), ports);
         main->show();
         return main;
     }
@@ -263,7 +235,7 @@ private slots:
         QFETCH(bool, escape);
         QTemporaryDir empty;
         AppValues values;
-        FrmAccess access(values, AppPaths(empty.path(), empty.filePath("user")));
+        FrmAccess access(values, test::homePaths(empty));
         access.show();
         QSignalSpy exit(&access, &FrmAccess::exitRequested);
         if (escape)

@@ -1,37 +1,12 @@
 // trv572ctl's link commands against the virtual module.
+#include "ctl_process.h"
 #include "sim_process.h"
 
-#include <QProcess>
 #include <QTest>
 
+using Run = trv::test::CtlRun;
+using trv::test::runCtl;
 using trv::test::SimProcess;
-
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runCtl(const QStringList &args, const QString &ports = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Nothing of the machine's own ports may leak into the test.
-    QStringList none;
-    for (int n = 1; n <= 16; ++n)
-        none << QStringLiteral("COM%1=/nonexistent/tty%1").arg(n);
-    env.insert("TRV572_PORTS", none.join(';') + (ports.isEmpty() ? "" : ";" + ports));
-    p.setProcessEnvironment(env);
-    p.start(TRV572CTL_PATH, args);
-    if (!p.waitForFinished(20000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
 
 class TestCliLink : public QObject {
     Q_OBJECT

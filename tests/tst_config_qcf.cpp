@@ -1,7 +1,7 @@
 #include "config/config_model.h"
 #include "config/qcf_file.h"
+#include "ctl_process.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,10 +169,10 @@ private slots:
         QFETCH(Language, language);
         QTemporaryDir dir;
         const QString path = dir.filePath("start.Qcf");
-        QProcess ctl;
-        ctl.start(TRV572CTL_PATH, lang + QStringList{"defaults", "-o", path});
-        QVERIFY(ctl.waitForFinished(30000));
-        QCOMPARE(ctl.exitCode(), 0);
+        const test::CtlRun ctl =
+            test::runCtl(lang + QStringList{"defaults", "-o", path}, {}, 30000);
+        QVERIFY(ctl.finished);
+        QCOMPARE(ctl.code, 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), defaultsFile(language));
@@ -189,11 +189,10 @@ private slots:
     void cliDefaultsErrors() {
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
-        QProcess ctl;
-        ctl.start(TRV572CTL_PATH, args);
-        QVERIFY(ctl.waitForFinished(30000));
-        QCOMPARE(ctl.exitCode(), exitCode);
-        const QByteArray err = ctl.readAllStandardError();
+        const test::CtlRun ctl = test::runCtl(args, {}, 30000);
+        QVERIFY(ctl.finished);
+        QCOMPARE(ctl.code, exitCode);
+        const QString &err = ctl.err;
         QCOMPARE(err.count('\n'), 1);
         QVERIFY(err.startsWith("trv572ctl: "));
     }

@@ -2,10 +2,10 @@
 #include "config/config_image.h"
 #include "config/config_model.h"
 #include "config/config_transfer.h"
+#include "ctl_process.h"
 #include "link/serial_link.h"
 #include "sim_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,10 +226,9 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("module.Qcf");
         auto run = [&](const QStringList &args) {
-            QProcess p;
-            p.start(TRV572CTL_PATH, QStringList{"--port", m_sim->device()} + args);
-            p.waitForFinished(30000);
-            return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+            const test::CtlRun r =
+                test::runCtl(QStringList{"--port", m_sim->device()} + args, {}, 30000);
+            return std::pair{r.code, r.err};
         };
         auto [code, err] = run({"read-config", "-o", file});
         QCOMPARE(code, 0);

@@ -1,4 +1,5 @@
 // trv572ctl monitor, command and the presets against the virtual module.
+#include "ctl_process.h"
 #include "sim_process.h"
 
 #include <QProcess>
@@ -11,30 +12,15 @@ using trv::test::SimProcess;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = trv::test::CtlRun;
 
+// The module on COM5, and nothing else.
 QProcessEnvironment isolated(const QString &device) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QStringList ports;
-    for (int n = 1; n <= 16; ++n)
-        ports << QStringLiteral("COM%1=/nonexistent/tty%1").arg(n);
-    ports << "COM5=" + device;
-    env.insert("TRV572_PORTS", ports.join(';'));
-    return env;
+    return trv::test::isolatedPorts("COM5=" + device);
 }
 
 Run runCtl(const QString &device, const QStringList &args) {
-    QProcess p;
-    p.setProcessEnvironment(isolated(device));
-    p.start(TRV572CTL_PATH, QStringList{"--port", "COM5"} + args);
-    if (!p.waitForFinished(20000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return trv::test::runCtl(QStringList{"--port", "COM5"} + args, "COM5=" + device);
 }
 
 // "NAME: text" lines -> map.

@@ -1,0 +1,30 @@
+#include "ctl_process.h"
+
+#include "link/port_map.h"
+
+#include <QProcess>
+
+namespace trv::test {
+
+QProcessEnvironment isolatedPorts(const QString &pairs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList ports;
+    for (int n = FirstComPort; n <= LastComPort; ++n)
+        ports << QStringLiteral("COM%1=/nonexistent/tty%1").arg(n);
+    if (!pairs.isEmpty())
+        ports << pairs;
+    env.insert(QStringLiteral("TRV572_PORTS"), ports.join(';'));
+    return env;
+}
+
+CtlRun runCtl(const QStringList &args, const QString &pairs, int timeoutMs) {
+    QProcess p;
+    p.setProcessEnvironment(isolatedPorts(pairs));
+    p.start(TRV572CTL_PATH, args);
+    if (!p.waitForFinished(timeoutMs))
+        return {};
+    return {true, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace trv::test

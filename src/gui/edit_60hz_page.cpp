@@ -1,8 +1,7 @@
 #include "edit_60hz_page.h"
 
+#include "edit_speed_page.h"
 #include "edit_widgets.h"
-
-#include <QGridLayout>
 
 namespace trv::gui {
 
@@ -38,25 +37,13 @@ constexpr SliderLine Thresholds[] = {
 
 } // namespace
 
+// A sub-page, so set tighter than the 50 Hz pages.
 void build60HzSpeedPage(QWidget *page) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 10, 10, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(8);
-    const std::span<const SliderLine> lines = Speed;
-    addSliderLines(grid, lines.first(7), page, 0, 0);
-    grid->setColumnMinimumWidth(3, 8);
-    addSliderLines(grid, lines.subspan(7), page, 0, 4);
-    grid->setRowStretch(7, 1);
+    buildSliderPage(page, Speed, {{10, 10, 10, 8}, 6, 8}, SpeedColumnLines);
 }
 
 void build60HzThresholdPage(QWidget *page) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(14, 10, 14, 10);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    addSliderLines(grid, Thresholds, page);
-    grid->setRowStretch(int(std::size(Thresholds)), 1);
+    buildSliderPage(page, Thresholds, {{14, 10, 14, 10}, 12, 8});
 }
 
 } // namespace trv::gui

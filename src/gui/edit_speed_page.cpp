@@ -2,8 +2,6 @@
 
 #include "edit_widgets.h"
 
-#include <QGridLayout>
-
 namespace trv::gui {
 
 namespace {
@@ -28,15 +26,7 @@ constexpr SliderLine Speed[] = {
 } // namespace
 
 void buildSpeedPage(QWidget *page) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 12, 10, 10);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(12);
-    const std::span<const SliderLine> lines = Speed;
-    addSliderLines(grid, lines.first(7), page, 0, 0);
-    grid->setColumnMinimumWidth(3, 8);
-    addSliderLines(grid, lines.subspan(7), page, 0, 4);
-    grid->setRowStretch(7, 1);
+    buildSliderPage(page, Speed, {{10, 12, 10, 10}, 6, 12}, SpeedColumnLines);
 }
 
 } // namespace trv::gui

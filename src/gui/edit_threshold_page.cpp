@@ -2,8 +2,6 @@
 
 #include "edit_widgets.h"
 
-#include <QGridLayout>
-
 namespace trv::gui {
 
 namespace {
@@ -22,23 +20,16 @@ constexpr SliderLine Battery[] = {
     {"Hard_Threshold_Label_10", "Charge_Volt_HScroll"},
 };
 
-void buildTable(QWidget *page, std::span<const SliderLine> lines) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(14, 14, 14, 14);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(16);
-    addSliderLines(grid, lines, page);
-    grid->setRowStretch(int(lines.size()), 1);
-}
+constexpr PageSpacing Spacing{{14, 14, 14, 14}, 12, 16};
 
 } // namespace
 
 void buildThreshold1Page(QWidget *page) {
-    buildTable(page, Generator);
+    buildSliderPage(page, Generator, Spacing);
 }
 
 void buildThreshold2Page(QWidget *page) {
-    buildTable(page, Battery);
+    buildSliderPage(page, Battery, Spacing);
 }
 
 } // namespace trv::gui

@@ -2,8 +2,6 @@
 
 #include "edit_widgets.h"
 
-#include <QGridLayout>
-
 namespace trv::gui {
 
 namespace {
@@ -31,23 +29,16 @@ constexpr SliderLine LoadTimers[] = {
     {"Load_Timer_Label_9", "Load_Timers_HScroll_9"}, // breaker close pulse
 };
 
-void buildTable(QWidget *page, std::span<const SliderLine> lines) {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(14, 10, 14, 10);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    addSliderLines(grid, lines, page);
-    grid->setRowStretch(int(lines.size()), 1);
-}
+constexpr PageSpacing Spacing{{14, 10, 14, 10}, 12, 8};
 
 } // namespace
 
 void buildStartTimersPage(QWidget *page) {
-    buildTable(page, StartTimers);
+    buildSliderPage(page, StartTimers, Spacing);
 }
 
 void buildLoadTimersPage(QWidget *page) {
-    buildTable(page, LoadTimers);
+    buildSliderPage(page, LoadTimers, Spacing);
 }
 
 } // namespace trv::gui

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace trv::gui {
 
 QScrollBar *makeSlider(const char *name, QWidget *parent) {
@@ -47,6 +49,23 @@ void addSliderLines(QGridLayout *grid, std::span<const SliderLine> lines, QWidge
         ++row;
     }
     grid->setColumnStretch(column + 1, 1);
+}
+
+void buildSliderPage(QWidget *page, std::span<const SliderLine> lines, const PageSpacing &spacing,
+                     int split) {
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(spacing.margins);
+    grid->setHorizontalSpacing(spacing.columns);
+    grid->setVerticalSpacing(spacing.rows);
+    if (split <= 0) {
+        addSliderLines(grid, lines, page);
+        grid->setRowStretch(int(lines.size()), 1);
+        return;
+    }
+    addSliderLines(grid, lines.first(split), page, 0, 0);
+    grid->setColumnMinimumWidth(3, 8); // a gap between the two sets
+    addSliderLines(grid, lines.subspan(split), page, 0, 4);
+    grid->setRowStretch(std::max(split, int(lines.size()) - split), 1);
 }
 
 } // namespace trv::gui

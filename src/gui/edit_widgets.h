@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 #include <span>
 
 class QGridLayout;
@@ -31,5 +33,17 @@ struct SliderLine {
 // columns from column.
 void addSliderLines(QGridLayout *grid, std::span<const SliderLine> lines, QWidget *parent,
                     int row = 0, int column = 0);
+
+// How a slider page is set out: its margins and the spacing of its columns and rows.
+struct PageSpacing {
+    QMargins margins;
+    int columns;
+    int rows;
+};
+
+// A page of slider lines from the top, the space left below them. With split, the lines
+// from split on stand in a second set of columns beside the first.
+void buildSliderPage(QWidget *page, std::span<const SliderLine> lines, const PageSpacing &spacing,
+                     int split = 0);
 
 } // namespace trv::gui

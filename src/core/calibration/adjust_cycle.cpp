@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcAdjust, "trv572.adjust", QtWarningMsg)
 
 namespace trv::calibration {
 
-AdjustCycle::AdjustCycle(SerialLink &link, QObject *parent) : QObject(parent), m_link(link) {
+AdjustCycle::AdjustCycle(SerialLink &link, QObject *parent) : ExchangeCycle(link, parent) {
     for (int r = 0; r < RowCount; ++r)
         m_readings[size_t(r)] = QString::fromLatin1(adjustRows()[size_t(r)].initialReading);
 }
@@ -35,27 +35,11 @@ void AdjustCycle::Command4_Click(int group) {
         Adjust_Cmd = defaultCode(group);
 }
 
-void AdjustCycle::setLamps(bool txd, bool rxd) {
-    if (txd == m_txd && rxd == m_rxd)
-        return;
-    m_txd = txd;
-    m_rxd = rxd;
-    emit lampsChanged(txd, rxd);
-}
-
 void AdjustCycle::TmrAdjust_Tick() {
-    // The reads and writes wait for replies with the window alive, so the next
-    // 500 ms tick can fall due inside this one: it skips its turn.
-    if (m_inTick || m_link.isBusy()) {
-        emit tickSkipped();
+    // The next 500 ms tick can fall due inside this one: it skips its turn.
+    if (!beginTick())
         return;
-    }
-    m_inTick = true;
-    const auto done = qScopeGuard([this] {
-        m_inTick = false;
-        setLamps(false, m_rxd);
-    });
-    setLamps(true, false);
+    const auto done = qScopeGuard([this] { endTick(); });
 
     const bool measured = readMeasurements();
     if (measured)

@@ -2,6 +2,7 @@
 
 #include "adjust_rows.h"
 #include "coefficient_math.h"
+#include "link/exchange_cycle.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -22,7 +23,8 @@ namespace trv::calibration {
 // The calibration cycle of the "Adjust" page. The owner calls TmrAdjust_Tick from
 // the page's 500 ms timer; each tick reads the measurement block and the coefficients
 // and then carries out the button pressed last. The buttons only store a command.
-class AdjustCycle : public QObject {
+// Its lamps are ShpTxd / ShpRxd.
+class AdjustCycle : public ExchangeCycle {
     Q_OBJECT
 public:
     explicit AdjustCycle(SerialLink &link, QObject *parent = nullptr);
@@ -46,12 +48,7 @@ public:
     uint8_t Adjust_Cmd = 0;
     std::array<int16_t, CoefficientCount> Adjust_Coef{};
 
-    bool txdLamp() const { return m_txd; }
-    bool rxdLamp() const { return m_rxd; }
-
 signals:
-    // ShpTxd / ShpRxd: green while true, white otherwise.
-    void lampsChanged(bool txdGreen, bool rxdGreen);
     // The readings of the shown rows were refreshed.
     void readingsShown();
     void coefficientsRead();
@@ -59,26 +56,19 @@ signals:
     void refused(int row, trv::calibration::Refusal why);
     // A calibration write went out; echoed is whether the module confirmed it.
     void coefficientWritten(int reg, int value, bool echoed);
-    // A tick fell due while an exchange was still waiting and skipped its turn.
-    void tickSkipped();
     void tickFinished(bool readsOk);
 
 private:
-    void setLamps(bool txd, bool rxd);
     bool readMeasurements();
     bool readCoefficients();
     void carryOut(uint8_t command);
     void setRow(int row);
     void write(int reg, int value);
 
-    SerialLink &m_link;
     uint8_t m_address = 1;
     QString m_decimalPoint = QStringLiteral(".");
     std::function<QString(int)> m_targets;
     std::array<QString, RowCount> m_readings;
-    bool m_inTick = false;
-    bool m_txd = false;
-    bool m_rxd = false;
 };
 
 } // namespace trv::calibration

@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcPoll, "trv572.poll", QtWarningMsg)
 namespace trv::monitor {
 
 PollCycle::PollCycle(SerialLink &link, QObject *parent)
-    : QObject(parent), m_link(link), m_pcClock([] { return QDateTime::currentDateTime(); }) {}
+    : ExchangeCycle(link, parent), m_pcClock([] { return QDateTime::currentDateTime(); }) {}
 
 void PollCycle::setInputModes(int fuelType, int sensorType) {
     m_statusContext.Comb_Fule_Type = fuelType;
@@ -84,14 +84,6 @@ bool PollCycle::checkModuleVersion() {
 
 // --- ticks ---
 
-void PollCycle::setLamps(bool txd, bool rxd) {
-    if (txd == m_txd && rxd == m_rxd)
-        return;
-    m_txd = txd;
-    m_rxd = rxd;
-    emit lampsChanged(txd, rxd);
-}
-
 void PollCycle::setStale(bool stale) {
     if (stale == m_stale)
         return;
@@ -100,18 +92,9 @@ void PollCycle::setStale(bool stale) {
 }
 
 void PollCycle::Sample_Timer_Tick() {
-    // One exchange at a time: a tick that falls due while an earlier tick (or any
-    // other exchange) still waits for its reply skips its turn.
-    if (m_inTick || m_link.isBusy()) {
-        emit tickSkipped();
+    if (!beginTick())
         return;
-    }
-    m_inTick = true;
-    const auto done = qScopeGuard([this] {
-        m_inTick = false;
-        setLamps(false, m_rxd);
-    });
-    setLamps(true, false);
+    const auto done = qScopeGuard([this] { endTick(); });
     if (Resync_Pending)
         resync();
     else
@@ -170,7 +153,7 @@ void PollCycle::poll() {
     serveSetting();
 
     setStale(!(measurementsOk && statusOk));
-    setLamps(m_txd, true);
+    setLamps(txdLamp(), true);
     emit tickFinished(true, measurementsOk, statusOk);
 }
 

@@ -2,6 +2,7 @@
 
 #include "caption_display.h"
 #include "label_texts.h"
+#include "link/exchange_cycle.h"
 #include "measurement_display.h"
 #include "monitor_texts.h"
 #include "remote_commands.h"
@@ -26,8 +27,8 @@ namespace trv::monitor {
 // The live pages' polling. The owner drives it from its timers (Sample_Timer ->
 // Sample_Timer_Tick, Alarms_Timer -> Alarms_Timer_Tick, PCTime_Timer ->
 // PCTime_Timer_Tick); clicks only fill the pending slots, and the next polling tick
-// sends what they ask for. Views bind to the signals.
-class PollCycle : public QObject {
+// sends what they ask for. Views bind to the signals; its lamps are TXD_Lamp / RXD_Lamp.
+class PollCycle : public ExchangeCycle {
     Q_OBJECT
 public:
     enum class Setting { RunTime, Starts, ClockFromPickers, ClockFromPc };
@@ -89,12 +90,7 @@ public:
     bool isStale() const { return m_stale; }
     const StatusState &statusState() const { return m_status; }
     const VoltageColumn &voltageColumn() const { return m_column; }
-    bool txdLamp() const { return m_txd; }
-    bool rxdLamp() const { return m_rxd; }
-
 signals:
-    // TXD_Lamp / RXD_Lamp: green while true, white otherwise.
-    void lampsChanged(bool txdGreen, bool rxdGreen);
     void measurementsShown(const trv::monitor::LabelTexts &labels);
     void statusShown(const trv::monitor::StatusView &view);
     void captionsShown(const trv::monitor::LabelTexts &captions);
@@ -108,20 +104,16 @@ signals:
     // written of total registers went through (fewer when a retry was cancelled).
     void settingWritten(trv::monitor::PollCycle::Setting setting, int written, int total);
     void settingRefused(trv::monitor::PollCycle::Setting setting, const QString &message);
-    // A tick fell due while an exchange was still waiting and skipped its turn.
-    void tickSkipped();
     // polled: false for a re-synchronising tick.
     void tickFinished(bool polled, bool measurementsOk, bool statusOk);
 
 private:
-    void setLamps(bool txd, bool rxd);
     void setStale(bool stale);
     void resync();
     void poll();
     void serveSetting();
     WritePlan planFor(Setting setting);
 
-    SerialLink &m_link;
     uint8_t m_address = 1;
     Lang m_lang = Lang::English;
     QString m_decimalPoint = QStringLiteral(".");
@@ -139,10 +131,7 @@ private:
 
     StatusState m_status;
     VoltageColumn m_column;
-    bool m_inTick = false;
     bool m_stale = false;
-    bool m_txd = false;
-    bool m_rxd = false;
 };
 
 } // namespace trv::monitor

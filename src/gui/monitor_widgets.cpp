@@ -138,4 +138,19 @@ void setStale(QWidget *reading, bool stale) {
     reading->setPalette(palette);
 }
 
+QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment) {
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(alignment);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
+    label->setMinimumWidth(minimumWidth);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
 } // namespace trv::gui

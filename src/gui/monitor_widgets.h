@@ -80,6 +80,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
+// Styles label as a reading of a live page: a sunken white box, its value in bold.
+QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment);
+
 // Greys a reading that shows the value of the last good read while the module does not
 // answer; property "stale" tells which.
 void setStale(QWidget *reading, bool stale);

@@ -1,6 +1,7 @@
 #include "page_engine_run.h"
 
 #include "editing/number_text.h"
+#include "monitor_widgets.h"
 #include "named.h"
 
 #include <QGridLayout>
@@ -25,18 +26,8 @@ QString elementName(const char *array, int index) {
 }
 
 QLabel *reading(QLabel *label) {
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(110);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    makeReading(label, 110, Qt::AlignRight | Qt::AlignVCenter);
     label->setContentsMargins(2, 0, 4, 0);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 

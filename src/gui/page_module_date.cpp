@@ -1,5 +1,6 @@
 #include "page_module_date.h"
 
+#include "monitor_widgets.h"
 #include "named.h"
 
 #include <QDateEdit>
@@ -12,32 +13,13 @@
 
 namespace trv::gui {
 
-namespace {
-
-QLabel *reading(QLabel *label) {
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(110);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
-
 ModuleDatePage::ModuleDatePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ModuleDate_Page"));
 
     auto *current = named<QGroupBox>("Date_Read_Frame", this);
     auto *cg = new QGridLayout(current);
-    Label2_104 = reading(named<QLabel>("Label2_104", current));
-    Label2_106 = reading(named<QLabel>("Label2_106", current));
+    Label2_104 = makeReading(named<QLabel>("Label2_104", current), 110, Qt::AlignCenter);
+    Label2_106 = makeReading(named<QLabel>("Label2_106", current), 110, Qt::AlignCenter);
     Label2_104->setText(QStringLiteral("XXXX-XX-XX"));
     Label2_106->setText(QStringLiteral("XX:XX:XX"));
     cg->addWidget(named<QLabel>("Label2_103", current), 0, 0);

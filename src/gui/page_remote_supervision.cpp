@@ -38,19 +38,9 @@ void keepPlaceWhenHidden(QWidget *w) {
 
 // A reading: a sunken white box with the value right-aligned.
 QLabel *reading(QLabel *label, int width) {
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(width);
+    makeReading(label, width, Qt::AlignRight | Qt::AlignVCenter);
     label->setFixedHeight(22);
     label->setContentsMargins(2, 0, 3, 0);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 

@@ -16,16 +16,6 @@ namespace {
 constexpr int DigitalInputs = 5;
 constexpr int RelayOutputs = 4;
 
-QString element(const char *name, int i) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i);
-}
-
-template <typename T> T *namedElement(const char *name, int i, QWidget *parent) {
-    auto *w = new T(parent);
-    w->setObjectName(element(name, i));
-    return w;
-}
-
 QComboBox *list(const char *name, int i, int characters, QWidget *parent) {
     auto *combo = namedElement<QComboBox>(name, i, parent);
     // Wide enough for the longest entry of either language, so none is cut.
@@ -59,7 +49,7 @@ void buildDigitalInputsPage(QWidget *page) {
         grid->addWidget(list("Combo1", i, 12, page), row, 2);
 
         // The delay slider with its range under it.
-        auto *slider = makeSlider(qPrintable(element("Analog_Timers_HScroll", i)), page);
+        auto *slider = makeSlider(qPrintable(elementName("Analog_Timers_HScroll", i)), page);
         slider->setMinimumWidth(90);
         auto *min = small(namedElement<QLabel>("Analog_Min_Label", i, page));
         auto *max = small(namedElement<QLabel>("Analog_Max_Label", i, page));
@@ -74,7 +64,7 @@ void buildDigitalInputsPage(QWidget *page) {
         delay->addWidget(slider);
         delay->addLayout(range);
         grid->addLayout(delay, row, 3);
-        grid->addWidget(makeValueCaption(qPrintable(element("Analog_Delay", i)), page), row, 4);
+        grid->addWidget(makeValueCaption(qPrintable(elementName("Analog_Delay", i)), page), row, 4);
     }
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(DigitalInputs + 1, 1);

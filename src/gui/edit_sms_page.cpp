@@ -18,10 +18,6 @@ namespace {
 
 constexpr int PhoneNumbers = 5;
 
-QString element(const char *name, int i) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i);
-}
-
 } // namespace
 
 void buildSmsPage(QWidget *page) {
@@ -33,9 +29,9 @@ void buildSmsPage(QWidget *page) {
     grid->setVerticalSpacing(6);
     for (int i = 0; i < PhoneNumbers; ++i) {
         auto *check = new QCheckBox(phones);
-        check->setObjectName(element("Check5", i));
+        check->setObjectName(elementName("Check5", i));
         auto *box = new QLineEdit(phones);
-        box->setObjectName(element("Text1", i));
+        box->setObjectName(elementName("Text1", i));
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22 + 12);
         grid->addWidget(check, i, 0);
         grid->addWidget(box, i, 1);
@@ -68,8 +64,8 @@ void followSmsRules(ModelBinding &binding) {
                 w->setVisible(shown);
     });
     for (int i = 0; i < PhoneNumbers; ++i) {
-        const QString check = element("Check5", i);
-        const QString box = element("Text1", i);
+        const QString check = elementName("Check5", i);
+        const QString box = elementName("Text1", i);
         binding.follow(check, [&binding, check, box] {
             if (QWidget *w = binding.control(box))
                 w->setEnabled(binding.model().value(check) != 0); // grey counts as checked

@@ -1,5 +1,6 @@
 #include "monitor_widgets.h"
 
+#include "named.h"
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,7 +101,7 @@ ContactDrawing::ContactDrawing(int element, QColor colour, QWidget *parent) : QW
     setFixedSize(sizeHint());
     const auto part = [&](ContactPart::Kind kind, const char *name) {
         auto *w = new ContactPart(kind, colour, this);
-        w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(element));
+        w->setObjectName(elementName(name, element));
         return w;
     };
     part(ContactPart::Lead, "Input_Lead_Line");

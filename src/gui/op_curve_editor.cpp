@@ -1,5 +1,6 @@
 #include "op_curve_editor.h"
 
+#include "named.h"
 #include "sensors/resistance_boxes.h"
 #include "window_geometry.h"
 
@@ -43,10 +44,6 @@ QLabel *label(const char *name, QWidget *parent, const QString &text = {}) {
     return l;
 }
 
-QString indexed(const char *name, int i) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i);
-}
-
 } // namespace
 
 // A point of the curve (index 0..7) or the drag handle (index -1) that lies over the
@@ -55,7 +52,7 @@ class CurveDot : public QWidget {
 public:
     CurveDot(CurveEditor *editor, int index, int size)
         : QWidget(editor), m_editor(editor), m_index(index) {
-        setObjectName(index < 0 ? QStringLiteral("DotB") : indexed("Dot", index));
+        setObjectName(index < 0 ? QStringLiteral("DotB") : elementName("Dot", index));
         setFixedSize(size, size);
         setCursor(Qt::SizeVerCursor);
     }
@@ -126,7 +123,7 @@ void CurveEditor::buildControls(CurveEditorKind kind) {
     for (std::size_t i = 0; i < l.scale.size() && i < texts.size(); ++i) {
         const ScaleLabel &s = l.scale[i];
         auto *scale = new QLabel(QLatin1String(texts[i]), this);
-        scale->setObjectName(indexed("Label1", s.element));
+        scale->setObjectName(elementName("Label1", s.element));
         scale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         scale->setGeometry(0, twips(s.y) - 8, frameLeft - 4, 16);
     }
@@ -140,7 +137,7 @@ void CurveEditor::buildControls(CurveEditorKind kind) {
     const int boxTop = twips(l.boxRowY);
     for (int i = 0; i < 8; ++i) {
         auto *box = new QLineEdit(this);
-        box->setObjectName(indexed("Text1", i));
+        box->setObjectName(elementName("Text1", i));
         box->setAlignment(Qt::AlignCenter);
         if (l.boxMaxLength > 0)
             box->setMaxLength(l.boxMaxLength);

@@ -5,6 +5,7 @@
 #include "calibration/adjust_texts.h"
 #include "frm_main.h"
 #include "messages.h"
+#include "named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,16 +23,6 @@ namespace trv::gui {
 using namespace trv::calibration;
 
 namespace {
-
-QString indexed(const char *name, int index) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
-}
-
-template <typename T> T *namedAt(const char *name, int index, QWidget *parent) {
-    auto *w = new T(parent);
-    w->setObjectName(indexed(name, index));
-    return w;
-}
 
 QLabel *lamp(const char *name, QWidget *parent) {
     auto *l = new QLabel(parent);
@@ -63,7 +54,7 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
     std::array<QGridLayout *, Groups> grids{};
     for (int g = 0; g < Groups; ++g) {
         // Design texts are Chinese; the English captions come with the window's captions.
-        Frame8[g] = namedAt<QGroupBox>("Frame8", g, this);
+        Frame8[g] = namedElement<QGroupBox>("Frame8", g, this);
         Frame8[g]->setTitle(pick(groups[g].caption, Language::Chinese));
         grids[g] = new QGridLayout(Frame8[g]);
         grids[g]->setContentsMargins(12, 8, 12, 8);
@@ -77,24 +68,24 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
     for (int r = 0; r < Rows; ++r) {
         const AdjustRow &row = rows[r];
         QGroupBox *frame = Frame8[row.group];
-        LblCaption[r] = namedAt<QLabel>("LblCaption", r, frame);
+        LblCaption[r] = namedElement<QLabel>("LblCaption", r, frame);
         LblCaption[r]->setText(pick(row.caption, Language::Chinese));
-        LblAdjDis[r] = namedAt<QLabel>("LblAdjDis", r, frame);
+        LblAdjDis[r] = namedElement<QLabel>("LblAdjDis", r, frame);
         LblAdjDis[r]->setText(QString::fromLatin1(row.initialReading));
         LblAdjDis[r]->setFrameShape(QFrame::Panel);
         LblAdjDis[r]->setFrameShadow(QFrame::Sunken);
         LblAdjDis[r]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         LblAdjDis[r]->setFixedWidth(ReadingWidth);
-        TxtAdjDis[r] = namedAt<QLineEdit>("TxtAdjDis", r, frame);
+        TxtAdjDis[r] = namedElement<QLineEdit>("TxtAdjDis", r, frame);
         TxtAdjDis[r]->setText(QString::fromLatin1(row.initialTarget));
         TxtAdjDis[r]->setMaxLength(row.targetMaxLength);
         TxtAdjDis[r]->setValidator(new QRegularExpressionValidator(digits, TxtAdjDis[r]));
         TxtAdjDis[r]->setAlignment(Qt::AlignRight);
         TxtAdjDis[r]->setFixedWidth(TargetWidth);
-        UDAdjDis[r] = namedAt<AdjustSpinner>("UDAdjDis", r, frame);
+        UDAdjDis[r] = namedElement<AdjustSpinner>("UDAdjDis", r, frame);
         UDAdjDis[r]->setRange(row.spinMin, row.spinMax);
         UDAdjDis[r]->setBuddy(TxtAdjDis[r]);
-        Command2[r] = namedAt<QPushButton>("Command2", r, frame);
+        Command2[r] = namedElement<QPushButton>("Command2", r, frame);
         Command2[r]->setText(QStringLiteral("设置"));
         Command2[r]->setFixedWidth(ButtonWidth);
         connect(Command2[r], &QPushButton::clicked, this, [this, r] {
@@ -118,9 +109,9 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
     }
 
     for (int g = 0; g < Groups; ++g) {
-        Command3[g] = namedAt<QPushButton>("Command3", g, Frame8[g]);
+        Command3[g] = namedElement<QPushButton>("Command3", g, Frame8[g]);
         Command3[g]->setText(QStringLiteral("设置全部"));
-        Command4[g] = namedAt<QPushButton>("Command4", g, Frame8[g]);
+        Command4[g] = namedElement<QPushButton>("Command4", g, Frame8[g]);
         Command4[g]->setText(QStringLiteral("设置默认"));
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);

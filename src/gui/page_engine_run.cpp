@@ -21,10 +21,6 @@ namespace {
 
 constexpr int MaxLength[3] = {6, 2, 6};
 
-QString elementName(const char *array, int index) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index);
-}
-
 QLabel *reading(QLabel *label) {
     makeReading(label, 110, Qt::AlignRight | Qt::AlignVCenter);
     label->setContentsMargins(2, 0, 4, 0);

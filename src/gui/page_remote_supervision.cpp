@@ -20,16 +20,6 @@ namespace trv::gui {
 
 namespace {
 
-QString elementName(const char *array, int index) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index);
-}
-
-template <typename T> T *element(const char *array, int index, QWidget *parent) {
-    auto *w = new T(parent);
-    w->setObjectName(elementName(array, index));
-    return w;
-}
-
 void keepPlaceWhenHidden(QWidget *w) {
     QSizePolicy policy = w->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -150,9 +140,9 @@ RemoteSupervisionPage::RemoteSupervisionPage(QWidget *parent) : QWidget(parent) 
 QWidget *RemoteSupervisionPage::buildHeader() {
     auto *header = named<QFrame>("Header_Frame", this);
     NORMAL_Label = heading(named<QLabel>("NORMAL_Label", header), "#00a000", "white");
-    WARN_Label_1 = element<ClickLabel>("WARN_Label", 1, header);
+    WARN_Label_1 = namedElement<ClickLabel>("WARN_Label", 1, header);
     heading(WARN_Label_1, "#ffe000", "black");
-    SHUTDOWN_Label_1 = element<ClickLabel>("SHUTDOWN_Label", 1, header);
+    SHUTDOWN_Label_1 = namedElement<ClickLabel>("SHUTDOWN_Label", 1, header);
     heading(SHUTDOWN_Label_1, "red", "white");
     for (QLabel *h : {static_cast<QLabel *>(NORMAL_Label), static_cast<QLabel *>(WARN_Label_1),
                       static_cast<QLabel *>(SHUTDOWN_Label_1)}) {
@@ -196,7 +186,7 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     auto *vg = new QGridLayout(volts);
     vg->setContentsMargins(6, 4, 6, 4);
     vg->setVerticalSpacing(3);
-    Test_LN_Label[1] = element<QLabel>("Test_LN_Label", 1, volts);
+    Test_LN_Label[1] = namedElement<QLabel>("Test_LN_Label", 1, volts);
     Test_LN_Label[1]->setText(QStringLiteral("L-N"));
     Test_LN_Label[1]->setAlignment(Qt::AlignCenter);
     Test_LN_Label[1]->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
@@ -204,18 +194,18 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     for (int phase = 0; phase < 3; ++phase) {
         // Phases 2 and 3 have the frames Shape8_5 and Shape8_6 and the units
         // Test_Lamp_Label_5 and _6; phase 1 is always shown.
-        auto *frame = element<QFrame>("Shape8", 4 + phase, volts);
+        auto *frame = namedElement<QFrame>("Shape8", 4 + phase, volts);
         auto *fl = new QHBoxLayout(frame);
         fl->setContentsMargins(0, 0, 0, 0);
         fl->setSpacing(3);
-        auto *phaseName = element<QLabel>("Phase_Label", phase + 1, frame);
+        auto *phaseName = namedElement<QLabel>("Phase_Label", phase + 1, frame);
         phaseName->setText(QStringLiteral("L%1").arg(phase + 1));
         GENS_ULN_Label[size_t(phase)] =
-            reading(element<QLabel>("GENS_ULN_Label", phase, frame), 44);
+            reading(namedElement<QLabel>("GENS_ULN_Label", phase, frame), 44);
         fl->addWidget(phaseName);
         fl->addWidget(GENS_ULN_Label[size_t(phase)], 1);
         vg->addWidget(frame, 1 + phase, 0, 1, 2);
-        vg->addWidget(element<QLabel>("Test_Lamp_Label", 4 + phase, volts), 1 + phase, 2);
+        vg->addWidget(namedElement<QLabel>("Test_Lamp_Label", 4 + phase, volts), 1 + phase, 2);
     }
     GENS_Freq_Label = reading(named<QLabel>("GENS_Freq_Label", volts), 44);
     auto *freqName = named<QLabel>("Freq_Name_Label", volts);
@@ -223,7 +213,7 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     vg->addWidget(freqName, 4, 0);
     vg->addWidget(GENS_Freq_Label, 4, 1);
     vg->addWidget(named<QLabel>("Test_Misc_Label_14", volts), 4, 2);
-    Change_LN_Command[1] = element<QPushButton>("Change_LN_Command", 1, volts);
+    Change_LN_Command[1] = namedElement<QPushButton>("Change_LN_Command", 1, volts);
     Change_LN_Command[1]->setText(QStringLiteral("L-L"));
     vg->addWidget(Change_LN_Command[1], 5, 0, 1, 3);
     vg->setColumnStretch(1, 1);
@@ -232,16 +222,16 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     // layout but their container never shows.
     auto *mains = named<QWidget>("Mains_Column", volts);
     mains->hide();
-    Test_LN_Label[0] = element<QLabel>("Test_LN_Label", 0, mains);
+    Test_LN_Label[0] = namedElement<QLabel>("Test_LN_Label", 0, mains);
     Test_LN_Label[0]->setText(QStringLiteral("L-N"));
-    Change_LN_Command[0] = element<QPushButton>("Change_LN_Command", 0, mains);
+    Change_LN_Command[0] = namedElement<QPushButton>("Change_LN_Command", 0, mains);
     Change_LN_Command[0]->setText(QStringLiteral("L-L"));
     for (int i : {1, 2}) {
-        element<QLabel>("MAINS_ULN_Label", i, mains)->setText(QStringLiteral("0"));
-        element<QFrame>("Shape8", 8 + i, mains);
+        namedElement<QLabel>("MAINS_ULN_Label", i, mains)->setText(QStringLiteral("0"));
+        namedElement<QFrame>("Shape8", 8 + i, mains);
     }
-    element<QLabel>("Test_Lamp_Label", 18, mains)->setText(QStringLiteral("V"));
-    element<QLabel>("Test_Lamp_Label", 19, mains)->setText(QStringLiteral("V"));
+    namedElement<QLabel>("Test_Lamp_Label", 18, mains)->setText(QStringLiteral("V"));
+    namedElement<QLabel>("Test_Lamp_Label", 19, mains)->setText(QStringLiteral("V"));
 
     // Engine readings.
     auto *engine = named<QGroupBox>("Engine_Frame", page);
@@ -289,8 +279,8 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     ml->setVerticalSpacing(2);
     int col = 0;
     for (int i : {0, 1, 3, 4, 5}) {
-        Test_Misc_Lamp[size_t(i)] = element<Lamp>("Test_Misc_Lamp", i, modes);
-        auto *caption = element<QLabel>("Test_Misc_Label", i, modes);
+        Test_Misc_Lamp[size_t(i)] = namedElement<Lamp>("Test_Misc_Lamp", i, modes);
+        auto *caption = namedElement<QLabel>("Test_Misc_Label", i, modes);
         caption->setAlignment(Qt::AlignCenter);
         ml->addWidget(Test_Misc_Lamp[size_t(i)], 0, col, Qt::AlignHCenter);
         ml->addWidget(caption, 1, col);
@@ -309,7 +299,7 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     cl->setSpacing(4);
     const char *faces[] = {"#40c040", "#e04040", "#d0d0d0", "#ffffb0", "#ffffb0"};
     for (int i = 0; i < 5; ++i) {
-        auto *button = element<QPushButton>("Remote_Command", i, commands);
+        auto *button = namedElement<QPushButton>("Remote_Command", i, commands);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; font-weight: bold;"
                                              " border: 2px outset #909090; border-radius: 3px;"
                                              " padding: 4px 6px; min-width: 34px; }"
@@ -367,9 +357,9 @@ void RemoteSupervisionPage::buildStateDisplay(QWidget *page) {
     SHUTDOWN_List = list("SHUTDOWN_List");
     GENS_State_Label = heading(named<QLabel>("GENS_State_Label", page), "#00a000", "white");
     MAINS_State_Label = heading(named<QLabel>("MAINS_State_Label", page), "#0060c0", "white");
-    WARN_Label_0 = element<ClickLabel>("WARN_Label", 0, page);
+    WARN_Label_0 = namedElement<ClickLabel>("WARN_Label", 0, page);
     heading(WARN_Label_0, "#ffe000", "black");
-    SHUTDOWN_Label_0 = element<ClickLabel>("SHUTDOWN_Label", 0, page);
+    SHUTDOWN_Label_0 = namedElement<ClickLabel>("SHUTDOWN_Label", 0, page);
     heading(SHUTDOWN_Label_0, "red", "white");
 
     auto *lists = new QGridLayout;
@@ -400,7 +390,7 @@ void RemoteSupervisionPage::buildStateDisplay(QWidget *page) {
         auto *rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(4);
-        auto *number = element<QLabel>("Input_No_Label", i, row);
+        auto *number = namedElement<QLabel>("Input_No_Label", i, row);
         number->setText(i == 0 ? QStringLiteral("ES") : QString::number(i));
         number->setMinimumWidth(16);
         const QColor colour = i == 0 ? QColor(220, 0, 0) : QColor(30, 30, 30);
@@ -408,7 +398,7 @@ void RemoteSupervisionPage::buildStateDisplay(QWidget *page) {
         // At start: inputs open, the emergency-stop input closed.
         drawing->showClosed(i == 0);
         inputDrawing[size_t(i)] = drawing;
-        auto *caption = element<QLabel>("Input_Label", i == 0 ? 7 : i, row);
+        auto *caption = namedElement<QLabel>("Input_Label", i == 0 ? 7 : i, row);
         rl->addWidget(number);
         rl->addWidget(drawing);
         rl->addWidget(caption, 1);

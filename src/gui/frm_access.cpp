@@ -4,6 +4,7 @@
 #include "app/password_file.h"
 #include "captions.h"
 #include "messages.h"
+#include "named.h"
 #include "window_geometry.h"
 
 #include <QCloseEvent>
@@ -25,8 +26,7 @@ constexpr int PasswordMaxLength = 16;
 const QColor OptionBrown(128, 64, 0);
 
 QLabel *languagePicture(const char *name, QWidget *parent) {
-    auto *picture = new QLabel(parent);
-    picture->setObjectName(QLatin1String(name));
+    auto *picture = named<QLabel>(name, parent);
     QPalette palette = picture->palette();
     palette.setColor(QPalette::WindowText, OptionBrown);
     picture->setPalette(palette);
@@ -46,13 +46,10 @@ FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *paren
     setWindowTitle(QStringLiteral("Security Access"));
     setFixedSize(twips(4650) - DialogBorderWidth, twips(2565) - DialogBorderHeight);
 
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1 = named<QGroupBox>("Frame1", this);
     Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { color: blue; }"));
-    Language_Option_0 = new QRadioButton(Frame1);
-    Language_Option_0->setObjectName(QStringLiteral("Language_Option_0"));
-    Language_Option_1 = new QRadioButton(Frame1);
-    Language_Option_1->setObjectName(QStringLiteral("Language_Option_1"));
+    Language_Option_0 = named<QRadioButton>("Language_Option_0", Frame1);
+    Language_Option_1 = named<QRadioButton>("Language_Option_1", Frame1);
     Image1_0 = languagePicture("Image1_0", Frame1);
     Image1_1 = languagePicture("Image1_1", Frame1);
     Image1_0->installEventFilter(this);
@@ -66,15 +63,13 @@ FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *paren
     languages->addWidget(Language_Option_0);
     languages->addWidget(Image1_0);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = named<QLabel>("Label1", this);
     Label1->setAlignment(Qt::AlignCenter);
     QPalette red = Label1->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(red);
 
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword = named<QLineEdit>("txtPassword", this);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtPassword->setMaxLength(PasswordMaxLength);
@@ -82,11 +77,9 @@ FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *paren
     black.setBold(true);
     txtPassword->setFont(black);
 
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = named<QPushButton>("cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = named<QPushButton>("cmdCancel", this);
     cmdCancel->setAutoDefault(false);
 
     auto *password = new QHBoxLayout;

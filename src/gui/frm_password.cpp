@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "messages.h"
+#include "named.h"
 #include "window_geometry.h"
 
 #include <QGridLayout>
@@ -18,8 +19,7 @@ namespace {
 constexpr int PasswordMaxLength = 16;
 
 QLineEdit *passwordBox(const char *name, QWidget *parent) {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = named<QLineEdit>(name, parent);
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     box->setMaxLength(PasswordMaxLength);
@@ -38,17 +38,13 @@ FrmPassword::FrmPassword(app::Lang lang, QWidget *parent)
     setModal(true);
     setFixedSize(twips(4905) - DialogBorderWidth, twips(1695) - DialogBorderHeight);
 
-    Label1_0 = new QLabel(this);
-    Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    Label1_1 = new QLabel(this);
-    Label1_1->setObjectName(QStringLiteral("Label1_1"));
+    Label1_0 = named<QLabel>("Label1_0", this);
+    Label1_1 = named<QLabel>("Label1_1", this);
     txtPassword = passwordBox("txtPassword", this);
     txtPassword_Re = passwordBox("txtPassword_Re", this);
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = named<QPushButton>("cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = named<QPushButton>("cmdCancel", this);
     cmdCancel->setAutoDefault(false);
 
     auto *grid = new QGridLayout;

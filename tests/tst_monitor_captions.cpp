@@ -1,5 +1,6 @@
 // Caption block -> input and output captions and the voltage-column layout.
 #include "monitor/caption_display.h"
+#include "register_reply.h"
 
 #include <QTest>
 
@@ -11,15 +12,7 @@ using Registers = QMap<int, int>;
 
 // A good-length reply of the caption block (registers 52..132).
 QByteArray captionReply(const Registers &regs) {
-    QByteArray reply(167, '\0');
-    reply[0] = 1;
-    reply[1] = 3;
-    reply[2] = char(162);
-    for (auto it = regs.cbegin(); it != regs.cend(); ++it) {
-        reply[3 + 2 * (it.key() - 52)] = char(it.value() >> 8);
-        reply[4 + 2 * (it.key() - 52)] = char(it.value() & 0xFF);
-    }
-    return reply;
+    return trv::test::registerReply(52, 81, regs);
 }
 
 QStringList visibleItems(const VoltageColumn &column) {

@@ -3,6 +3,7 @@
 #include "monitor/measurement_display.h"
 #include "monitor/number_format.h"
 #include "monitor/voltage_column.h"
+#include "register_reply.h"
 
 #include <QTest>
 
@@ -14,15 +15,7 @@ using Registers = QMap<int, int>;
 
 // A good-length reply of the measurement block (registers 0..51); CRC not needed here.
 QByteArray measurementReply(const Registers &regs) {
-    QByteArray reply(109, '\0');
-    reply[0] = 1;
-    reply[1] = 3;
-    reply[2] = char(104);
-    for (auto it = regs.cbegin(); it != regs.cend(); ++it) {
-        reply[3 + 2 * it.key()] = char(it.value() >> 8);
-        reply[4 + 2 * it.key()] = char(it.value() & 0xFF);
-    }
-    return reply;
+    return trv::test::registerReply(0, 52, regs);
 }
 
 const QString Keep = QStringLiteral("<keeps its text>");

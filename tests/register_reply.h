@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+
+#include <cstdint>
+
+namespace trv::test {
+
+// A good-length read reply (address 1, function 3) of count registers from first, the
+// registers in regs (register -> value) set and the rest zero; the decoders need no CRC.
+inline QByteArray registerReply(int first, int count, const QMap<int, int> &regs) {
+    QByteArray reply(5 + 2 * count, '\0');
+    reply[0] = 1;
+    reply[1] = 3;
+    reply[2] = char(2 * count);
+    for (auto it = regs.cbegin(); it != regs.cend(); ++it) {
+        reply[3 + 2 * (it.key() - first)] = char(it.value() >> 8);
+        reply[4 + 2 * (it.key() - first)] = char(it.value() & 0xFF);
+    }
+    return reply;
+}
+
+} // namespace trv::test

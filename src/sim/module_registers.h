@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/requests.h"
+
 #include <QByteArray>
 
 #include <bitset>
@@ -26,7 +28,7 @@ constexpr int Starts = 46;  // 46 starts/10000, 47 starts%10000
 constexpr int Version = 50;
 constexpr int MeasurementLast = 51;
 // Configuration parameter n reads back at 52 + n.
-constexpr int ConfigMirror = 52;
+constexpr int ConfigMirror = requests::ConfigReadOffset;
 constexpr int CalibrationCoefficients = 136; // 136..152 = parameters 84..100
 } // namespace reg
 

@@ -69,7 +69,6 @@ public:
     // Drops whatever waits in the input buffer.
     void clearInput() { emptyInput(); }
     bool isOpen() const { return m_port.isOpen(); }
-    QString deviceName() const { return m_port.portName(); }
     int ComPortNo = 1;
 
     // --- exchanges ---

@@ -268,7 +268,7 @@ void ReadingDecoder::decodeStatus(const QByteArray &reply) {
     for (const auto &[bitNo, key] : AlarmKeys) {
         const bool on = bitSet(bitNo);
         const BiText *text = alarmText(bitNo);
-        set(index(key), on, on && text ? pick(*text, m_lang) : QString());
+        set(index(key), on, text ? pick(*text, m_lang) : QString());
     }
     const int modeBits[] = {bit::AutoMode, bit::ManualMode, bit::StopMode};
     QString mode, modeText;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "reading_schema.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+// What happened while the module was watched: alarms appearing and clearing, state and
+// mode changes, commands sent, the link lost and back. Bounded, oldest dropped first.
+namespace trv::monitor {
+
+enum class EventKind { AlarmOn, AlarmOff, StateChanged, ModeChanged, Command, LinkLost, LinkBack };
+
+struct Event {
+    QDateTime time;
+    EventKind kind;
+    QString key;  // alarm key, new state or mode key, command name; empty for the link
+    QString text; // what the module said, in the chosen language (alarm or state text)
+};
+
+// "alarm_on", "alarm_off", "state", "mode", "command", "link_lost", "link_back".
+QString eventKindKey(EventKind kind);
+// The kind as a person reads it, in the chosen language.
+QString eventKindText(EventKind kind, Lang lang);
+// "2026-12-13 10:20:30  Alarm  Over speed"
+QString eventLine(const Event &event, Lang lang);
+
+class EventLog {
+public:
+    static constexpr int DefaultCapacity = 10000;
+    explicit EventLog(int capacity = DefaultCapacity) : m_capacity(capacity) {}
+
+    // Compares a tick's snapshot with what was known and records the differences; returns
+    // the events it added, oldest first. Readings that are not current change nothing, and
+    // the first current value of a reading is a start, not a change (alarms already set are
+    // recorded as appearing).
+    std::vector<Event> observe(const ReadingSnapshot &snapshot);
+    Event command(const QDateTime &time, const QString &name);
+    // Records a change of the link only; repeated losses are one event.
+    std::vector<Event> link(const QDateTime &time, bool answering);
+
+    const std::deque<Event> &events() const { return m_events; }
+    void clear();
+    // time,kind,key,text with a header row.
+    QByteArray csv() const;
+
+private:
+    Event add(Event event);
+
+    int m_capacity;
+    std::deque<Event> m_events;
+    QStringList m_alarms; // set at the last current status read
+    QString m_state;
+    QString m_mode;
+    bool m_stateKnown = false;
+    bool m_modeKnown = false;
+    bool m_statusKnown = false;
+    int m_linkUp = -1; // unknown until the first report
+};
+
+} // namespace trv::monitor

@@ -1,0 +1,103 @@
+// The event timeline: alarms appearing and clearing, state and mode changes, commands and
+// the link, from successive snapshots; its bound and its CSV.
+#include "monitor/event_log.h"
+#include "register_reply.h"
+
+#include <QTest>
+
+using namespace trv::monitor;
+
+namespace {
+
+QByteArray statusReply(std::initializer_list<int> bits) {
+    QByteArray reply(15, '\0');
+    reply[0] = 1;
+    reply[1] = 1;
+    reply[2] = 10;
+    for (int n : bits)
+        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
+    return reply;
+}
+
+QByteArray stateReply(int sequenceState) {
+    return trv::test::registerReply(0, 52, {{36, 2}, {34, sequenceState}});
+}
+
+struct Ticks {
+    ReadingDecoder decoder;
+    EventLog log;
+    QDateTime t = QDateTime(QDate(2026, 12, 13), QTime(10, 0), Qt::UTC);
+    QStringList tick(const QByteArray *m, const QByteArray *s) {
+        t = t.addSecs(1);
+        QStringList out;
+        for (const Event &e : log.observe(decoder.decode(t, "answering", m, s)))
+            out << eventKindKey(e.kind) + ':' + e.key;
+        return out;
+    }
+};
+
+} // namespace
+
+class TestMonitorEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void alarmsComeAndGo() {
+        Ticks ticks;
+        const QByteArray none = statusReply({41});
+        const QByteArray overSpeed = statusReply({41, 9});
+        const QByteArray both = statusReply({41, 9, 12});
+        const QByteArray freqOnly = statusReply({41, 12});
+        QCOMPARE(ticks.tick(nullptr, &none), QStringList());
+        QCOMPARE(ticks.tick(nullptr, &overSpeed), QStringList{"alarm_on:shutdown_over_speed"});
+        QCOMPARE(ticks.tick(nullptr, &overSpeed), QStringList()); // still set: nothing new
+        QCOMPARE(ticks.tick(nullptr, &both), QStringList{"alarm_on:shutdown_over_frequency"});
+        // A failed status read knows nothing new: no alarm clears because of it.
+        QCOMPARE(ticks.tick(nullptr, nullptr), QStringList());
+        QCOMPARE(ticks.tick(nullptr, &freqOnly), QStringList{"alarm_off:shutdown_over_speed"});
+        const Event &cleared = ticks.log.events().back();
+        QCOMPARE(cleared.text, QStringLiteral("Over speed"));
+        QCOMPARE(eventLine(cleared, trv::Language::English),
+                 QStringLiteral("2026-12-13 10:00:06  Cleared  Over speed"));
+    }
+
+    // Alarms already set when watching starts are recorded; a state or mode seen for the
+    // first time is not a change.
+    void firstTickAndChanges() {
+        Ticks ticks;
+        const QByteArray alarmed = statusReply({42, 24});
+        const QByteArray autoMode = statusReply({41, 24});
+        const QByteArray running = stateReply(9);
+        const QByteArray cooling = stateReply(10);
+        QCOMPARE(ticks.tick(&running, &alarmed), QStringList{"alarm_on:warning_high_temperature"});
+        QCOMPARE(ticks.tick(&cooling, &autoMode), QStringList({"state:cooling", "mode:auto"}));
+    }
+
+    void linkChangesOnly() {
+        EventLog log;
+        const QDateTime t = QDateTime::currentDateTime();
+        QCOMPARE(log.link(t, true).size(), size_t(0)); // answering from the start
+        QCOMPARE(log.link(t, false).size(), size_t(1));
+        QCOMPARE(log.link(t, false).size(), size_t(0)); // still lost: one event
+        const auto back = log.link(t, true);
+        QCOMPARE(back.size(), size_t(1));
+        QCOMPARE(back[0].kind, EventKind::LinkBack);
+    }
+
+    void boundedAndCsv() {
+        EventLog log(3);
+        const QDateTime t(QDate(2026, 12, 13), QTime(10, 0), Qt::UTC);
+        for (int i = 0; i < 5; ++i)
+            log.command(t.addSecs(i), QStringLiteral("cmd%1").arg(i));
+        QCOMPARE(int(log.events().size()), 3);
+        QCOMPARE(log.events().front().key, QStringLiteral("cmd2"));
+        log.command(t, QStringLiteral("say \"hi\", twice"));
+        const QList<QByteArray> lines = log.csv().trimmed().split('\n');
+        QCOMPARE(lines.first(), QByteArray("time,kind,key,text"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.last(),
+                 QByteArray("2026-12-13T10:00:00.000Z,command,\"say \"\"hi\"\", twice\","));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMonitorEvents)
+#include "tst_monitor_events.moc"

@@ -1,0 +1,37 @@
+// The traffic log: frames and outcomes with their times, bounded by age and by count.
+#include "link/traffic_log.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using trv::TrafficLog;
+
+class TestTrafficLog : public QObject {
+    Q_OBJECT
+private slots:
+    void linesShowTimeDirectionAndBytes() {
+        TrafficLog log;
+        const qint64 t = QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30, 123)).toMSecsSinceEpoch();
+        log.sent(QByteArray::fromHex("010300320001 25c5"), t);
+        log.received(QByteArray::fromHex("0183"), t + 1000);
+        log.outcome(QStringLiteral("time-out with 2 bytes of 7"), t + 1001);
+        QCOMPARE(log.text(), QByteArray("2026-12-13 10:20:30.123  TX  01 03 00 32 00 01 25 C5\n"
+                                        "2026-12-13 10:20:31.123  RX  01 83\n"
+                                        "2026-12-13 10:20:31.124  ==  time-out with 2 bytes of 7\n"));
+    }
+
+    void boundedByAgeAndCount() {
+        TrafficLog byAge(1000, 100);
+        for (int i = 0; i < 10; ++i)
+            byAge.sent("x", i * 300); // 0, 300, ... 2700
+        QCOMPARE(byAge.entries().front().msecs, qint64(1800)); // the last second only
+        TrafficLog byCount(1000000, 4);
+        for (int i = 0; i < 10; ++i)
+            byCount.sent("x", i);
+        QCOMPARE(int(byCount.entries().size()), 4);
+        QCOMPARE(byCount.entries().front().msecs, qint64(6));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrafficLog)
+#include "tst_traffic_log.moc"

@@ -226,6 +226,21 @@ private slots:
         QCOMPARE(values.UserLanguage, QStringLiteral("English"));
     }
 
+    // Qt's own standard buttons follow the language chosen on the login window.
+    void standardButtonsFollowTheLanguage() {
+        AppValues values;
+        FrmAccess access(values, paths());
+        auto cancelText = [] {
+            QMessageBox box(QMessageBox::Question, "t", "x",
+                            QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Retry);
+            return box.button(QMessageBox::Cancel)->text();
+        };
+        QCOMPARE(values.UserLanguage, QStringLiteral("Chinese"));
+        QCOMPARE(cancelText(), QStringLiteral("取消"));
+        child<QAbstractButton>(&access, "Language_Option_0")->click();
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    }
+
     void exitBeforeLoginTouchesNoFile_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("EXIT button") << false;
@@ -267,7 +282,7 @@ private slots:
                  QStringLiteral("Engine  Run"));
         QCOMPARE(child<QGroupBox>(english.get(), "Frame2_81")->title(),
                  QStringLiteral("Communications settings"));
-        QCOMPARE(child<QLabel>(english.get(), "Label66_8")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLabel>(english.get(), "Label66_8")->text(), QStringLiteral("2"));
         // "Analogue inputs" is hidden for every level, the other inner pages start at 0.
         auto *sstab3 = child<QTabWidget>(english.get(), "SSTab3");
         QCOMPARE(hiddenPages(sstab3), QStringLiteral("0"));

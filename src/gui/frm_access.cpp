@@ -1,5 +1,7 @@
 #include "frm_access.h"
 
+#include "qt_translation.h"
+
 #include "app/master_passwords.h"
 #include "app/password_file.h"
 #include "captions.h"
@@ -134,6 +136,7 @@ void FrmAccess::Language_Option_Click() {
     m_values.UserLanguage =
         Language_Option_0->isChecked() ? QStringLiteral("English") : QStringLiteral("Chinese");
     applyCaptions(this, QStringLiteral("FrmAccess"), m_values.lang());
+    useQtTranslation(m_values.lang());
 }
 
 void FrmAccess::reportIssues(const QList<app::FileIssue> &issues) {

@@ -146,7 +146,7 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Label66_5", "9600", "9600"},
     {"FrmMain.Label66_7", "8", "8"},
     {"FrmMain.Label66_10", "No", "No"},
-    {"FrmMain.Label66_8", "1", "1"},
+    {"FrmMain.Label66_8", "2", "2"}, // the line runs with two stop bits
     {"FrmMain.OperatorPass_Command", "Operator", "操作员"},
     {"FrmMain.TechnicianPass_Command", "Technician", "技术员"},
     {"FrmMain.EngineerPass_Command", "Engineer", "工程师"},

@@ -1,0 +1,46 @@
+// Ports that follow the hardware: a device that appears or vanishes is noticed within one
+// interval; descriptions of devices the system does not list still name the device.
+#include "link/port_watch.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace trv;
+
+class TestPortWatch : public QObject {
+    Q_OBJECT
+private slots:
+    void noticesADeviceComingAndGoing() {
+        QTemporaryDir dir;
+        const QString device = dir.filePath("ttyFAKE0");
+        PortMap map;
+        map.applyText(QStringLiteral("COM1=%1").arg(device));
+        PortWatch watch(map);
+        QSignalSpy changed(&watch, &PortWatch::portsChanged);
+        watch.start();
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(changed.wait(PortWatch::IntervalMs + 1000));
+        QVERIFY(watch.presentPorts().contains(device));
+        QFile::remove(device);
+        QVERIFY(changed.wait(PortWatch::IntervalMs + 1000));
+        QVERIFY(!watch.presentPorts().contains(device));
+    }
+
+    void descriptionOfAnUnlistedDevice() {
+        const PortDescription d = describePort(QStringLiteral("/tmp/no-such-tty"));
+        QVERIFY(!d.present);
+        QCOMPARE(portDescriptionText(d), QStringLiteral("/tmp/no-such-tty"));
+        PortDescription usb{"/dev/ttyUSB0", "CP2102 USB to UART Bridge Controller", "Silicon Labs",
+                            "0001", true};
+        QCOMPARE(portDescriptionText(usb),
+                 QStringLiteral("/dev/ttyUSB0, CP2102 USB to UART Bridge Controller, Silicon Labs, "
+                                "serial 0001"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortWatch)
+#include "tst_port_watch.moc"

@@ -1,0 +1,248 @@
+#include "trend_chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace trv::gui {
+
+namespace {
+
+struct CaptionRow {
+    const char *key;
+    const char *en;
+    const char *zh;
+};
+
+constexpr CaptionRow Captions[] = {
+    {"generator_voltage_l1_n", "Voltage L1-N", "电压 L1-N"},
+    {"generator_voltage_l2_n", "Voltage L2-N", "电压 L2-N"},
+    {"generator_voltage_l3_n", "Voltage L3-N", "电压 L3-N"},
+    {"generator_voltage_l1_l2", "Voltage L1-L2", "电压 L1-L2"},
+    {"generator_voltage_l2_l3", "Voltage L2-L3", "电压 L2-L3"},
+    {"generator_voltage_l3_l1", "Voltage L3-L1", "电压 L3-L1"},
+    {"generator_frequency", "Frequency", "频率"},
+    {"engine_speed", "Engine speed", "转速"},
+    {"battery_voltage", "Battery voltage", "电池电压"},
+    {"charger_voltage", "D+ voltage", "D+电压"},
+    {"run_time", "Run time", "运行时间"},
+    {"run_hours", "Run hours", "运行小时"},
+    {"starts", "Number of starts", "起动次数"},
+    {"version", "Version", "版本"},
+    {"module_state_delay", "State delay", "状态延时"},
+};
+
+struct SpanRow {
+    qint64 ms;
+    const char *en;
+    const char *zh;
+};
+
+constexpr SpanRow Spans[] = {
+    {5 * 60 * 1000, "Last 5 minutes", "最近5分钟"},
+    {15 * 60 * 1000, "Last 15 minutes", "最近15分钟"},
+    {60 * 60 * 1000, "Last hour", "最近1小时"},
+    {TrendChart::LongestSpanMs, "Last 4 hours", "最近4小时"},
+};
+
+QString pickText(const char *en, const char *zh, Language lang) {
+    return QString::fromUtf8(lang == Language::Chinese ? zh : en);
+}
+
+} // namespace
+
+QString readingCaption(const QString &key, Language lang) {
+    for (const CaptionRow &row : Captions)
+        if (key == QLatin1String(row.key))
+            return pickText(row.en, row.zh, lang);
+    return key;
+}
+
+TrendChart::TrendChart(Language lang, QWidget *parent) : QWidget(parent), m_lang(lang) {
+    setObjectName(QStringLiteral("Trend_Chart"));
+    const auto schema = monitor::readingSchema();
+    for (int i = 0; i < int(schema.size()); ++i)
+        if (schema[i].kind == monitor::ReadingKind::Number)
+            m_numeric.push_back(i);
+
+    m_readings = new QListWidget(this);
+    m_readings->setObjectName(QStringLiteral("Trend_Readings"));
+    m_readings->setMaximumWidth(190);
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("Trend_Span"));
+    for (const SpanRow &row : Spans)
+        m_span->addItem(pickText(row.en, row.zh, lang), row.ms);
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_timeAxis = new QDateTimeAxis;
+    m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    m_timeAxis->setTickCount(6);
+    m_valueAxis = new QValueAxis;
+    m_valueAxis->setLabelFormat(QStringLiteral("%.1f"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+
+    for (int index : m_numeric) {
+        const QString key = QLatin1String(schema[index].key);
+        QString unit = QString::fromUtf8(schema[index].unit);
+        auto *series = new QLineSeries;
+        series->setName(readingCaption(key, lang) + (unit.isEmpty() ? QString() : " (" + unit + ")"));
+        series->setObjectName(key);
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_valueAxis);
+        series->setVisible(false);
+        m_series.push_back(series);
+
+        auto *item = new QListWidgetItem(series->name(), m_readings);
+        item->setData(Qt::UserRole, key);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // Hidden lines need no legend entry.
+    for (QLineSeries *series : m_series)
+        for (auto *marker : m_chart->legend()->markers(series))
+            marker->setVisible(false);
+
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("Trend_View"));
+    m_view->setRenderHint(QPainter::Antialiasing, false);
+
+    auto *spanLabel = new QLabel(pickText("Span:", "时间范围：", lang), this);
+    auto *side = new QVBoxLayout;
+    side->addWidget(spanLabel);
+    side->addWidget(m_span);
+    side->addWidget(m_readings, 1);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(side);
+    layout->addWidget(m_view, 1);
+
+    connect(m_readings, &QListWidget::itemChanged, this, [this] { redraw(); });
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this] { redraw(); });
+
+    choose({QStringLiteral("generator_voltage_l1_n"), QStringLiteral("generator_frequency")});
+}
+
+TrendChart::~TrendChart() = default;
+
+QStringList TrendChart::chosenKeys() const {
+    QStringList keys;
+    for (int i = 0; i < m_readings->count(); ++i)
+        if (m_readings->item(i)->checkState() == Qt::Checked)
+            keys << m_readings->item(i)->data(Qt::UserRole).toString();
+    return keys;
+}
+
+void TrendChart::choose(const QStringList &keys) {
+    const QSignalBlocker block(m_readings);
+    for (int i = 0; i < m_readings->count(); ++i) {
+        QListWidgetItem *item = m_readings->item(i);
+        item->setCheckState(keys.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+    }
+    redraw();
+}
+
+qint64 TrendChart::spanMs() const {
+    return m_span->currentData().toLongLong();
+}
+
+int TrendChart::pointsDrawn(const QString &key) const {
+    for (QLineSeries *series : m_series)
+        if (series->objectName() == key)
+            return series->isVisible() ? int(series->count()) : 0;
+    return 0;
+}
+
+void TrendChart::addSnapshot(const monitor::ReadingSnapshot &snapshot) {
+    Sample sample{snapshot.time.toMSecsSinceEpoch(), {}};
+    sample.values.reserve(m_numeric.size());
+    for (int index : m_numeric) {
+        const monitor::Reading &r =
+            index < int(snapshot.readings.size()) ? snapshot.readings[index] : monitor::Reading{};
+        sample.values.push_back(r.current && r.value.isValid()
+                                    ? float(r.value.toDouble())
+                                    : std::numeric_limits<float>::quiet_NaN());
+    }
+    m_history.push_back(std::move(sample));
+    while (!m_history.empty() && m_history.front().msecs < m_history.back().msecs - LongestSpanMs)
+        m_history.pop_front();
+    if (isVisible())
+        redraw();
+}
+
+void TrendChart::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    redraw();
+}
+
+void TrendChart::redraw() {
+    const QStringList chosen = chosenKeys();
+    const qint64 end = m_history.empty() ? QDateTime::currentMSecsSinceEpoch()
+                                         : m_history.back().msecs;
+    const qint64 begin = end - spanMs();
+    auto first = m_history.begin();
+    while (first != m_history.end() && first->msecs < begin)
+        ++first;
+    const int count = int(std::distance(first, m_history.end()));
+    // Long spans are thinned to a few hundred points: a screen shows no more.
+    const int step = std::max(1, (count + MaxPointsPerLine - 1) / MaxPointsPerLine);
+
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    QStringList units;
+    const auto schema = monitor::readingSchema();
+    for (size_t s = 0; s < m_series.size(); ++s) {
+        QLineSeries *series = m_series[s];
+        const bool shown = chosen.contains(series->objectName());
+        series->setVisible(shown);
+        for (auto *marker : m_chart->legend()->markers(series))
+            marker->setVisible(shown);
+        if (!shown) {
+            if (series->count())
+                series->clear();
+            continue;
+        }
+        const QString unit = QString::fromUtf8(schema[m_numeric[s]].unit);
+        if (!unit.isEmpty() && !units.contains(unit))
+            units << unit;
+        QList<QPointF> points;
+        points.reserve(count / step + 1);
+        int i = 0;
+        for (auto it = first; it != m_history.end(); ++it, ++i) {
+            if (i % step != 0 && std::next(it) != m_history.end())
+                continue;
+            const float v = it->values[s];
+            if (std::isnan(v))
+                continue; // not read at that tick: no point, never an old value
+            points.append(QPointF(double(it->msecs), v));
+            low = std::min(low, double(v));
+            high = std::max(high, double(v));
+        }
+        series->replace(points);
+    }
+    if (low > high) {
+        low = 0;
+        high = 1;
+    }
+    const double pad = std::max(0.5, (high - low) * 0.05);
+    m_valueAxis->setRange(low - pad, high + pad);
+    m_valueAxis->setTitleText(units.join(QStringLiteral(", ")));
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(begin), QDateTime::fromMSecsSinceEpoch(end));
+}
+
+} // namespace trv::gui

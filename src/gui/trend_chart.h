@@ -1,0 +1,70 @@
+#pragma once
+
+#include "editing/language.h"
+#include "monitor/reading_schema.h"
+
+#include <QWidget>
+
+#include <deque>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTimeAxis;
+class QLineSeries;
+class QListWidget;
+class QValueAxis;
+
+namespace trv::gui {
+
+// A live chart of chosen readings over the last minutes to hours. It keeps the numeric
+// readings of every tick for the longest span (4 h at one tick a second: 14 400 ticks of
+// 19 values, about 2.4 MB) and draws only while shown, at most a few hundred points a
+// line, so watching costs next to nothing.
+class TrendChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 LongestSpanMs = 4 * 3600 * 1000;
+    static constexpr int MaxPointsPerLine = 400;
+
+    explicit TrendChart(Language lang, QWidget *parent = nullptr);
+    ~TrendChart() override;
+
+    void addSnapshot(const monitor::ReadingSnapshot &snapshot);
+    // Keys of the readings drawn.
+    QStringList chosenKeys() const;
+    void choose(const QStringList &keys);
+    qint64 spanMs() const;
+    int historySize() const { return int(m_history.size()); }
+    // Points drawn for the reading key (tests).
+    int pointsDrawn(const QString &key) const;
+    QChart *chart() const { return m_chart; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Sample {
+        qint64 msecs;
+        std::vector<float> values; // NaN where the reading was not current
+    };
+    void redraw();
+    void retitle();
+
+    Language m_lang;
+    std::vector<int> m_numeric; // schema indexes of the numeric readings
+    std::deque<Sample> m_history;
+    QListWidget *m_readings;
+    QComboBox *m_span;
+    QChart *m_chart;
+    QChartView *m_view;
+    QDateTimeAxis *m_timeAxis;
+    QValueAxis *m_valueAxis;
+    std::vector<QLineSeries *> m_series; // parallel to m_numeric
+};
+
+// A reading's name for people, in the chosen language.
+QString readingCaption(const QString &key, Language lang);
+
+} // namespace trv::gui

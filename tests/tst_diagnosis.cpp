@@ -1,0 +1,52 @@
+// What the probe's outcomes say about the line, in both languages.
+#include "link/diagnosis.h"
+
+#include <QTest>
+
+using namespace trv;
+
+Q_DECLARE_METATYPE(trv::Finding)
+Q_DECLARE_METATYPE(trv::ProbeTally)
+
+class TestDiagnosis : public QObject {
+    Q_OBJECT
+private slots:
+    void findings_data() {
+        QTest::addColumn<ProbeTally>("tally");
+        QTest::addColumn<Finding>("finding");
+        QTest::addColumn<QString>("summaryPart");
+        QTest::addColumn<QString>("advicePart");
+        QTest::newRow("all answered") << ProbeTally{3, 3, 0, 0, 0, 0, false} << Finding::Answering
+                                      << "answers every request" << "";
+        QTest::newRow("silence") << ProbeTally{3, 0, 3, 0, 0, 0, false} << Finding::NoBytes
+                                 << "Not one byte" << "swap A and B";
+        QTest::newRow("noise") << ProbeTally{3, 0, 1, 2, 0, 0, false} << Finding::Garbled
+                               << "2 of 3" << "9600 baud";
+        QTest::newRow("bad crc among good") << ProbeTally{3, 2, 0, 1, 0, 0, false}
+                                            << Finding::Garbled << "never form" << "Two masters";
+        QTest::newRow("exception") << ProbeTally{3, 0, 0, 0, 3, 2, false} << Finding::Refused
+                                   << "Modbus exception 2" << "not be a TRV572";
+        QTest::newRow("some silent") << ProbeTally{3, 2, 1, 0, 0, 0, false} << Finding::Answering
+                                     << "1 of 3 requests went unanswered" << "intermittent";
+        QTest::newRow("port lost") << ProbeTally{1, 0, 0, 0, 0, 0, true} << Finding::PortLost
+                                   << "vanished" << "plug it in again";
+    }
+    void findings() {
+        QFETCH(ProbeTally, tally);
+        QFETCH(Finding, finding);
+        QFETCH(QString, summaryPart);
+        QFETCH(QString, advicePart);
+        const Diagnosis d = diagnose(tally, 7, Language::English);
+        QCOMPARE(d.finding, finding);
+        QVERIFY2(d.summary.contains(summaryPart), qPrintable(d.summary));
+        QVERIFY2(d.advice.join('\n').contains(advicePart), qPrintable(d.advice.join('\n')));
+        // The same finding in Chinese, with as many pieces of advice.
+        const Diagnosis zh = diagnose(tally, 7, Language::Chinese);
+        QCOMPARE(zh.finding, finding);
+        QCOMPARE(zh.advice.size(), d.advice.size());
+        QVERIFY(zh.summary != d.summary);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiagnosis)
+#include "tst_diagnosis.moc"

@@ -17,10 +17,13 @@ QProcessEnvironment isolatedPorts(const QString &pairs) {
     return env;
 }
 
-CtlRun runCtl(const QStringList &args, const QString &pairs, int timeoutMs) {
+CtlRun runCtl(const QStringList &args, const QString &pairs, int timeoutMs,
+              const QByteArray &input) {
     QProcess p;
     p.setProcessEnvironment(isolatedPorts(pairs));
     p.start(TRV572CTL_PATH, args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs))
         return {};
     return {true, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),

@@ -18,7 +18,9 @@ struct CtlRun {
 // "COMn=DEVICE" pairs given (';'-separated): nothing of the machine's own ports leaks in.
 QProcessEnvironment isolatedPorts(const QString &pairs = {});
 
-// Runs trv572ctl with args in isolatedPorts(pairs) and waits for it to end.
-CtlRun runCtl(const QStringList &args, const QString &pairs = {}, int timeoutMs = 20000);
+// Runs trv572ctl with args in isolatedPorts(pairs), input on its standard input, and
+// waits for it to end.
+CtlRun runCtl(const QStringList &args, const QString &pairs = {}, int timeoutMs = 20000,
+              const QByteArray &input = {});
 
 } // namespace trv::test

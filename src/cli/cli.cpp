@@ -1,8 +1,10 @@
 #include "cli.h"
+#include "cmdline/console.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
+
+#include <cstdio>
 
 namespace trv::cli {
 
@@ -16,13 +18,40 @@ const std::vector<Command> &commands() { return registry(); }
 
 RegisterCommand::RegisterCommand(const Command &command) { registry().push_back(command); }
 
+void Options::setOwn(const QStringList &names, const QStringList &values)
+{
+    for (const QString &name : names)
+        m_own.insert(name, values);
+}
+
+QCommandLineOption outputOption()
+{
+    return QCommandLineOption({"o", "output"}, "the file to write (\"-\": standard output)",
+                              "FILE.Qcf");
+}
+
+static QString &currentCommand()
+{
+    static QString name;
+    return name;
+}
+
+void setCurrentCommand(const QString &name) { currentCommand() = name; }
+
 int fail(const QString &message, int code)
 {
-    QTextStream(stderr) << "trv572ctl: " << message << Qt::endl;
+    QString line = QLatin1String(ProgramName) + QStringLiteral(": ") + message;
+    if (code == ExitUsage) {
+        const QString &command = currentCommand();
+        line += QStringLiteral(" (see %1%2 --help)")
+                    .arg(QLatin1String(ProgramName),
+                         command.isEmpty() ? QString() : QLatin1Char(' ') + command);
+    }
+    cmdline::Console::instance().error(line);
     return code;
 }
 
-void note(const QString &message) { QTextStream(stderr) << message << Qt::endl; }
+void note(const QString &message) { cmdline::Console::instance().note(message); }
 
 QString portStateText(PortState state, const QString &device)
 {
@@ -79,8 +108,47 @@ editing::Language languageOf(const Options &options)
                                                : editing::Language::English;
 }
 
+QString fileLabel(const QString &path, bool output)
+{
+    if (path == QLatin1String("-"))
+        return output ? QStringLiteral("standard output") : QStringLiteral("standard input");
+    return path;
+}
+
+static bool writeStandardOutput(const QByteArray &content, QString *error)
+{
+    if (std::fwrite(content.constData(), 1, size_t(content.size()), stdout) !=
+            size_t(content.size()) ||
+        std::fflush(stdout) != 0) {
+        *error = QStringLiteral("cannot write to standard output");
+        return false;
+    }
+    return true;
+}
+
+// A configuration file is 1025 characters; anything much larger is not one.
+constexpr qint64 StandardInputLimit = 1024 * 1024;
+
+static bool readStandardInput(QByteArray *content, QString *error)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+        return false;
+    }
+    *content = in.read(StandardInputLimit + 1);
+    if (content->size() > StandardInputLimit) {
+        *error = QStringLiteral("standard input holds more than %1 bytes; not a configuration")
+                     .arg(StandardInputLimit);
+        return false;
+    }
+    return true;
+}
+
 bool writeFile(const QString &path, const QByteArray &content, QString *error)
 {
+    if (path == QLatin1String("-"))
+        return writeStandardOutput(content, error);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
@@ -92,6 +160,8 @@ bool writeFile(const QString &path, const QByteArray &content, QString *error)
 
 bool readFile(const QString &path, QByteArray *content, QString *error)
 {
+    if (path == QLatin1String("-"))
+        return readStandardInput(content, error);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());

@@ -3,6 +3,9 @@
 #include "editing/language.h"
 #include "link/serial_link.h"
 
+#include <QCommandLineOption>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,20 +15,36 @@ namespace trv::cli {
 
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
+inline constexpr char ProgramName[] = "trv572ctl";
+
+// The options of one run: the global ones as fields, the command's own by name.
 struct Options {
     QString port;          // "COMn", a device path, or empty for the first probed port
     int address = 1;       // module address for reads
     QString lang = "en";   // "en" or "zh"
     int retries = 0;       // answers "Retry" this many times to a failed write
-    QString program;       // argv[0] for messages
+    bool quiet = false;    // no notes and no progress on stderr
+
+    // The command's own options (Command::options), by any of their names.
+    bool isSet(const QString &name) const { return m_own.contains(name); }
+    QString value(const QString &name) const { return m_own.value(name).value(0); }
+    QStringList values(const QString &name) const { return m_own.value(name); }
+    void setOwn(const QStringList &names, const QStringList &values);
+
+private:
+    QHash<QString, QStringList> m_own;
 };
 
-// A command registers itself from its own file: static RegisterCommand r{{...}}.
+// A command registers itself from its own file, with its own options:
+//   RegisterCommand r{{"name", "name [--flag] FILE", "one line", run, {options}, "details"}};
+// The parser gives every command -h/--help and the global options, before or after its name.
 struct Command {
     const char *name;
-    const char *usage;   // shown by --help, e.g. "version"
+    const char *usage;   // synopsis shown by --help, e.g. "read-config -o FILE.Qcf"
     const char *summary; // one line
     int (*run)(const Options &options, const QStringList &args);
+    QList<QCommandLineOption> options = {}; // the command's own
+    const char *details = nullptr;          // more text for "trv572ctl NAME --help"
 };
 
 const std::vector<Command> &commands();
@@ -33,9 +52,17 @@ struct RegisterCommand {
     explicit RegisterCommand(const Command &command);
 };
 
-// Prints "trv572ctl: message" on stderr and returns code.
+// -o/--output FILE, for commands that write a configuration file.
+QCommandLineOption outputOption();
+
+// Parses the command line (without the program name) and runs the command; the exit code.
+int runCommandLine(const QStringList &arguments);
+
+// Prints "trv572ctl: message" on stderr and returns code; a usage error (ExitUsage) adds
+// where the help of the command being run is.
 int fail(const QString &message, int code = ExitFailed);
-// Progress and notes go to stderr so stdout stays machine-readable.
+void setCurrentCommand(const QString &name);
+// Notes go to stderr so stdout stays machine-readable; --quiet silences them.
 void note(const QString &message);
 
 // Opens the port the options name; on failure returns false with a one-line reason.
@@ -44,8 +71,11 @@ QString portStateText(PortState state, const QString &device);
 
 editing::Language languageOf(const Options &options);
 // Writes the file whole or not at all, so a failed write never leaves half a configuration.
+// "-" is standard output.
 bool writeFile(const QString &path, const QByteArray &content, QString *error);
-// Reads a whole file; false with a one-line reason.
+// Reads a whole file, "-" standard input; false with a one-line reason.
 bool readFile(const QString &path, QByteArray *content, QString *error);
+// How messages name a file: "standard input" / "standard output" for "-".
+QString fileLabel(const QString &path, bool output = false);
 
 } // namespace trv::cli

@@ -8,7 +8,7 @@ namespace trv::cli {
 namespace {
 
 int runDefaults(const Options &options, const QStringList &args) {
-    if (args.size() != 2 || args[0] != QLatin1String("-o") || args[1].isEmpty())
+    if (!args.isEmpty() || !options.isSet("output"))
         return fail("usage: defaults -o FILE.Qcf", ExitUsage);
     ConfigModel model(languageOf(options));
     model.Stand_Value();
@@ -16,13 +16,14 @@ int runDefaults(const Options &options, const QStringList &args) {
     const std::optional<QByteArray> text = SaveConfigVal1(model, &error);
     if (!text)
         return fail(error);
-    if (!writeFile(args[1], *text, &error))
+    if (!writeFile(options.value("output"), *text, &error))
         return fail(error);
     return ExitOk;
 }
 
 RegisterCommand defaults{{"defaults", "defaults -o FILE.Qcf",
-                          "write the start-up configuration to a configuration file", runDefaults}};
+                          "write the start-up configuration to a configuration file", runDefaults,
+                          {outputOption()}}};
 
 } // namespace
 } // namespace trv::cli

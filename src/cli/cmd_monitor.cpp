@@ -88,13 +88,9 @@ private:
 };
 
 int runMonitor(const Options &options, const QStringList &args) {
-    bool once = false;
-    for (const QString &arg : args) {
-        if (arg == "--once")
-            once = true;
-        else
-            return fail("monitor takes only --once, not " + arg, ExitUsage);
-    }
+    if (!args.isEmpty())
+        return fail("monitor takes only --once, not " + args.first(), ExitUsage);
+    const bool once = options.isSet("once");
 
     SerialLink link;
     QString error;
@@ -191,7 +187,8 @@ int runMonitor(const Options &options, const QStringList &args) {
 }
 
 RegisterCommand monitor{{"monitor", "monitor [--once]",
-                         "print the live readings, once or every second until Ctrl+C", runMonitor}};
+                         "print the live readings, once or every second until Ctrl+C", runMonitor,
+                         {QCommandLineOption("once", "print one set of readings and exit")}}};
 
 } // namespace
 } // namespace trv::cli

@@ -3,6 +3,7 @@
 #include "config/config_model.h"
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
+#include "cmdline/console.h"
 
 namespace trv::cli {
 namespace {
@@ -10,8 +11,10 @@ namespace {
 QString loadFailure(const QString &path, const QcfLoad &load)
 {
     if (load.result == QcfLoadResult::WrongFile)
-        return QStringLiteral("%1 is not a TRV572 configuration file").arg(path);
-    return QStringLiteral("%1: field %2 is out of 0..65535; nothing loaded").arg(path).arg(load.field);
+        return QStringLiteral("%1 is not a TRV572 configuration file").arg(fileLabel(path));
+    return QStringLiteral("%1: field %2 is out of 0..65535; nothing loaded")
+        .arg(fileLabel(path))
+        .arg(load.field);
 }
 
 bool loadInto(ConfigModel &model, const QString &path, QString *error)
@@ -33,14 +36,6 @@ bool saveFrom(ConfigModel &model, const QString &path, QString *error)
     return text && writeFile(path, *text, error);
 }
 
-bool outputArgument(const QStringList &args, int at, QString *path)
-{
-    if (args.size() != at + 2 || args[at] != QLatin1String("-o") || args[at + 1].isEmpty())
-        return false;
-    *path = args[at + 1];
-    return true;
-}
-
 QString readFailure(ConfigReadResult::Outcome outcome)
 {
     using O = ConfigReadResult::Outcome;
@@ -57,9 +52,9 @@ QString readFailure(ConfigReadResult::Outcome outcome)
 
 int runReadConfig(const Options &options, const QStringList &args)
 {
-    QString out;
-    if (!outputArgument(args, 0, &out))
+    if (!args.isEmpty() || !options.isSet("output"))
         return fail("usage: read-config -o FILE.Qcf", ExitUsage);
+    const QString out = options.value("output");
     SerialLink link;
     QString error;
     if (!openLink(link, options, &error))
@@ -74,7 +69,7 @@ int runReadConfig(const Options &options, const QStringList &args)
     model.EditConfig_Value(read.image);
     if (!saveFrom(model, out, &error))
         return fail(error);
-    note("read: saved " + out);
+    note("read: saved " + fileLabel(out, true));
     return ExitOk;
 }
 
@@ -95,13 +90,9 @@ int runWriteConfig(const Options &options, const QStringList &args)
         note(QStringLiteral("write: %1, attempt %2").arg(linkErrorText(e)).arg(attempt));
         return attempt <= retries;
     });
-    int shown = -1;
     ConfigWriteHooks hooks;
-    hooks.progress = [&shown](int percent) {
-        if (percent / 10 != shown / 10)
-            note(QStringLiteral("write: %1%").arg(percent));
-        shown = percent;
-    };
+    cmdline::Progress progress("write");
+    hooks.progress = [&progress](int percent) { progress.update(percent); };
     const ConfigWriteResult result =
         writeConfig(link, model, uint8_t(options.address), hooks);
     using O = ConfigWriteResult::Outcome;
@@ -131,9 +122,9 @@ int runWriteConfig(const Options &options, const QStringList &args)
 
 int runLoad(const Options &options, const QStringList &args)
 {
-    QString out;
-    if (args.size() != 3 || !outputArgument(args, 1, &out))
+    if (args.size() != 1 || !options.isSet("output"))
         return fail("usage: load FILE.Qcf -o OUT.Qcf", ExitUsage);
+    const QString out = options.value("output");
     ConfigModel model(languageOf(options));
     model.Stand_Value();
     QString error;
@@ -143,11 +134,16 @@ int runLoad(const Options &options, const QStringList &args)
 }
 
 RegisterCommand readConfig{{"read-config", "read-config -o FILE.Qcf",
-                            "read the module's configuration into a file", runReadConfig}};
-RegisterCommand writeConfigCmd{{"write-config", "write-config FILE.Qcf",
-                                "write a configuration file to the module", runWriteConfig}};
+                            "read the module's configuration into a file", runReadConfig,
+                            {outputOption()}}};
+RegisterCommand writeConfigCmd{
+    {"write-config", "write-config FILE.Qcf", "write a configuration file to the module",
+     runWriteConfig, {},
+     "FILE.Qcf is written parameter by parameter in the tool's order; \"-\" reads it from\n"
+     "standard input. Progress shows on standard error (--quiet hides it)."}};
 RegisterCommand load{{"load", "load FILE.Qcf -o OUT.Qcf",
-                      "load a configuration file and save it again (offline)", runLoad}};
+                      "load a configuration file and save it again (offline)", runLoad,
+                      {outputOption()}}};
 
 } // namespace
 } // namespace trv::cli

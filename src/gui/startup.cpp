@@ -31,7 +31,7 @@ void StartUp::Main() {
     applyApplicationFont();
 
     app::AppValues &values = app::Module1();
-    values.VersionText = QStringLiteral("V1.0.0.4");
+    values.VersionText = QStringLiteral("V" TRV572_VERSION);
     values.ComPortNo = 1;
 
     m_access = std::make_unique<FrmAccess>(values, app::AppPaths::forProgram());

@@ -1,4 +1,6 @@
 // trv572-sim: a virtual TRV572 module on a pseudo-terminal.
+#include "app/program_version.h"
+#include "cmdline/argument_parser.h"
 #include "control_channel.h"
 #include "sim_options.h"
 #include "sim_output.h"
@@ -46,6 +48,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("trv572-sim");
+    QCoreApplication::setApplicationVersion(QLatin1String(trv::app::ProgramVersion));
 
     using namespace trv::sim;
     SimOptions options;
@@ -54,8 +57,11 @@ int main(int argc, char *argv[])
     case ParseResult::Help:
         std::fputs(HelpText, stdout);
         return 0;
+    case ParseResult::ProgramVersion:
+        std::printf("%s\n", qPrintable(trv::cmdline::versionLine("trv572-sim")));
+        return 0;
     case ParseResult::Error:
-        std::fprintf(stderr, "trv572-sim: %s\nTry trv572-sim --help.\n", qPrintable(error));
+        std::fprintf(stderr, "trv572-sim: %s (see trv572-sim --help)\n", qPrintable(error));
         return 2;
     case ParseResult::Run:
         break;
@@ -81,6 +87,7 @@ int main(int argc, char *argv[])
     QObject::connect(&control, &ControlChannel::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     control.listen();
-    printLine("ready " + options.linkPath.toLocal8Bit());
+    if (!options.quiet)
+        printLine("ready " + options.linkPath.toLocal8Bit());
     return app.exec();
 }

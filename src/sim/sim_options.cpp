@@ -1,6 +1,6 @@
 #include "sim_options.h"
 
-#include <QCommandLineParser>
+#include "cmdline/argument_parser.h"
 
 namespace trv::sim {
 
@@ -11,7 +11,7 @@ published as a symbolic link at PATH; point the tool's port at it, for example
 TRV572_PORTS="COM1=PATH". Once the link exists the module prints one line
 "ready PATH" on standard output.
 
-Options:
+Options ("--name VALUE" or "--name=VALUE"):
   --link PATH      where to publish the serial device (required). A stale
                    symbolic link there is replaced; any other file is left
                    alone and the module refuses to start. The link is removed
@@ -20,9 +20,10 @@ Options:
                    commands must go to it; register writes to 0 or to it. A
                    write of parameter 71 (register 71) moves the module to the
                    written address, as the real module does.
-  --version V      content of the version register 50, software version x 10
+  --module-version V
+                   content of the version register 50, software version x 10
                    (default 20). 16, 17, 19 and 20 select the tool's read
-                   variants.
+                   variants. "--version V" with a value is the same.
   --no-pacing      reply at once instead of at 9600 baud.
   --latency MS     module reaction time added before each paced reply
                    (default 2).
@@ -34,7 +35,13 @@ Options:
                    included), one line each.
   --exit-on-eof    exit when standard input ends (default: keep running, so
                    "< /dev/null" works).
+  -q, --quiet      do not print the "ready PATH" line.
   -h, --help       this text.
+  -V, --version    print the program's version ("--version" without a value)
+                   and exit.
+
+Exit status: 0 after "quit", end of input with --exit-on-eof or a signal;
+1 when the module cannot start; 2 on bad arguments.
 
 Line and pacing:
   9600 baud 8N2 = 11 bits a byte = 1.1458 ms a byte. A paced reply starts after
@@ -126,31 +133,40 @@ each, starting with "ok" or "error"):
 
 ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QString *error)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList args = arguments.mid(1);
+    // "--version" takes the module's version; alone at the end it asks for the program's.
+    if (!args.isEmpty() && (args.last() == "--version" || args.last() == "-version"))
+        return ParseResult::ProgramVersion;
+
+    cmdline::ArgumentParser parser;
     const QCommandLineOption help({"h", "help"}, "");
+    const QCommandLineOption programVersion("V", "");
     const QCommandLineOption link("link", "", "PATH");
     const QCommandLineOption address("address", "", "N");
-    const QCommandLineOption version("version", "", "V");
+    const QCommandLineOption version({"module-version", "version"}, "", "V");
     const QCommandLineOption noPacing("no-pacing", "");
     const QCommandLineOption trace("trace", "");
     const QCommandLineOption latency("latency", "", "MS");
     const QCommandLineOption step("step", "", "MS");
     const QCommandLineOption exitOnEof("exit-on-eof", "");
-    parser.addOptions({help, link, address, version, noPacing, trace, latency, step, exitOnEof});
+    const QCommandLineOption quiet({"q", "quiet"}, "");
+    parser.addOptions({help, programVersion, link, address, version, noPacing, trace, latency,
+                       step, exitOnEof, quiet});
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(args)) {
         *error = parser.errorText();
         return ParseResult::Error;
     }
-    if (parser.isSet(help))
+    if (parser.isSet("help"))
         return ParseResult::Help;
+    if (parser.isSet("V"))
+        return ParseResult::ProgramVersion;
     if (!parser.positionalArguments().isEmpty()) {
         *error =
             QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
         return ParseResult::Error;
     }
-    options.linkPath = parser.value(link);
+    options.linkPath = parser.value("link");
     if (options.linkPath.isEmpty()) {
         *error = QStringLiteral("--link PATH is required");
         return ParseResult::Error;
@@ -159,18 +175,19 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
     // Each numeric option with its range; the message names the option.
     const auto number = [&](const QCommandLineOption &option, int low, int high, int fallback,
                             int *out) {
-        if (!parser.isSet(option)) {
+        const QString name = option.names().constFirst();
+        if (!parser.isSet(name)) {
             *out = fallback;
             return true;
         }
         bool ok = false;
-        const int v = parser.value(option).toInt(&ok);
+        const int v = parser.value(name).toInt(&ok);
         if (!ok || v < low || v > high) {
-            *error = QStringLiteral("--%1 must be a number from %2 to %3, not \"%4\"")
-                         .arg(option.names().constFirst())
+            *error = QStringLiteral("%1 must be a number from %2 to %3, not \"%4\"")
+                         .arg(parser.typedSpelling(name))
                          .arg(low)
                          .arg(high)
-                         .arg(parser.value(option));
+                         .arg(parser.value(name));
             return false;
         }
         *out = v;
@@ -184,9 +201,10 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
         return ParseResult::Error;
     options.address = uint8_t(addr);
     options.version = uint16_t(ver);
-    options.pacing = !parser.isSet(noPacing);
-    options.trace = parser.isSet(trace);
-    options.exitOnEof = parser.isSet(exitOnEof);
+    options.pacing = !parser.isSet("no-pacing");
+    options.trace = parser.isSet("trace");
+    options.exitOnEof = parser.isSet("exit-on-eof");
+    options.quiet = parser.isSet("quiet");
     return ParseResult::Run;
 }
 

@@ -16,9 +16,10 @@ struct SimOptions {
     int latencyMs = 2;
     int stepMs = 1000;
     bool exitOnEof = false;
+    bool quiet = false; // no "ready PATH" line
 };
 
-enum class ParseResult { Run, Help, Error };
+enum class ParseResult { Run, Help, ProgramVersion, Error };
 
 // Fills options from the command line; on Error, error says what is wrong.
 ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QString *error);

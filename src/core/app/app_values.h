@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/program_version.h"
 #include "texts.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ inline constexpr char ModelName[] = "TRV572";
 struct AppValues {
     QString UserLanguage = QStringLiteral("Chinese");
     int16_t AccessLevel = 0;
-    QString VersionText = QStringLiteral("V1.0.0.4");
+    QString VersionText = QStringLiteral("V" TRV572_VERSION);
     int16_t ComPortNo = 1;
 
     Lang lang() const { return languageOf(UserLanguage); }

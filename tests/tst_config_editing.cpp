@@ -209,6 +209,28 @@ private slots:
         QCOMPARE(roundHalfEven(2.5), 2.0);
         QCOMPARE(roundHalfEven(3.5), 4.0);
     }
+
+    void nonFiniteNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("nonFinite");
+        QTest::addColumn<double>("leading");
+        QTest::newRow("9E999") << "9E999" << true << 0.0;
+        QTest::newRow("-9e999") << "-9e999" << true << 0.0;
+        QTest::newRow("9 D 999") << "9 D 999" << true << 0.0;
+        QTest::newRow("inf") << "inf" << true << 0.0;
+        QTest::newRow(" -Inf") << " -Inf" << true << 0.0;
+        QTest::newRow("nan") << "nan" << true << 0.0;
+        QTest::newRow("1e308") << "1e308" << false << 1e308;
+        QTest::newRow("1e-999 is 0") << "1e-999" << false << 0.0;
+        QTest::newRow("0e999 is 0") << "0e999" << false << 0.0;
+        QTest::newRow("00264") << "00264" << false << 264.0;
+        QTest::newRow("abc") << "abc" << false << 0.0;
+    }
+    void nonFiniteNumbers() {
+        QFETCH(QString, text);
+        QTEST(startsWithNonFinite(text), "nonFinite");
+        QTEST(leadingNumber(text), "leading");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfigEditing)

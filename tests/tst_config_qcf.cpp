@@ -100,6 +100,15 @@ private slots:
             << withField(base, 150, "-0001") << int(QcfLoadResult::FieldOutOfRange) << 150 << 264;
         QTest::newRow("field 202 99999")
             << withField(base, 202, "99999") << int(QcfLoadResult::FieldOutOfRange) << 202 << 264;
+        // Not finite: out of range like any other, not 0.
+        QTest::newRow("field 40 9E999")
+            << withField(base, 40, "9E999") << int(QcfLoadResult::FieldOutOfRange) << 40 << 264;
+        QTest::newRow("field 42 'inf  '")
+            << withField(base, 42, "inf  ") << int(QcfLoadResult::FieldOutOfRange) << 42 << 264;
+        QTest::newRow("field 43 '-INF '")
+            << withField(base, 43, "-INF ") << int(QcfLoadResult::FieldOutOfRange) << 43 << 264;
+        QTest::newRow("field 44 ' nan '")
+            << withField(base, 44, " nan ") << int(QcfLoadResult::FieldOutOfRange) << 44 << 264;
         QTest::newRow("field 23 as 2.6e2")
             << withField(base, 23, "2.6e2") << int(QcfLoadResult::Loaded) << -1 << 260;
         QTest::newRow("field 23 '  310'")
@@ -176,6 +185,21 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), defaultsFile(language));
+    }
+
+    void cliLoadStopsAtANonFiniteField() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in.Qcf");
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(withField(defaultsFile(), 150, "9E999"));
+        file.close();
+        const QString out = dir.filePath("out.Qcf");
+        const test::CtlRun ctl = test::runCtl({"load", in, "-o", out}, {}, 30000);
+        QVERIFY(ctl.finished);
+        QCOMPARE(ctl.code, 1);
+        QCOMPARE(ctl.err, "trv572ctl: " + in + ": field 150 is out of 0..65535; nothing loaded\n");
+        QVERIFY(!QFile::exists(out));
     }
 
     void cliDefaultsErrors_data() {

@@ -2,6 +2,7 @@
 #include "config/config_model.h"
 #include "config_commands.h"
 #include "deliver_dialog.h"
+#include "file_faults.h"
 #include "gui_support.h"
 #include "link/serial_link.h"
 #include "page_config_manager.h"
@@ -274,6 +275,65 @@ private slots:
         QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{"Load in the mistake doCument!      "});
         QCOMPARE(messages.seen[0].title, QString("Error"));
+        QCOMPARE(model().value(u"Gens_OV_HScroll"), 321);
+        QCOMPARE(fileLabel(), label);
+    }
+
+    // "Save to disk" on a full disk (here a file size limit): reported, the old file whole.
+    void saveOnFullDiskKeepsTheOldFile()
+    {
+        openMain();
+        const QString file = m_dir->filePath("site.Qcf");
+        const QByteArray old = "TRV5720000" + QByteArray("00042").repeated(203);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        const QString label = fileLabel();
+        Messages messages;
+        {
+            test::FileSizeLimit full(100);
+            QVERIFY(full.ok());
+            QTest::mouseClick(m_main->configManager->Save_Command, Qt::LeftButton);
+        }
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY2(messages.seen[0].text.startsWith("The file " + file + " could not be saved ("),
+                 qPrintable(messages.seen[0].text));
+        QCOMPARE(test::fileBytes(file), old);
+        QCOMPARE(test::folderEntries(m_dir->path()).filter("site"), QStringList{"site.Qcf"});
+        QCOMPARE(fileLabel(), label);
+    }
+
+    void specialFilesAreNotLoaded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
+        QTest::newRow("sparse 8 GiB") << "sparse" << "larger than 65536 bytes";
+    }
+    void specialFilesAreNotLoaded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        openMain();
+        QString file = m_dir->filePath("odd.Qcf");
+        if (kind == "fifo")
+            QVERIFY(test::makeFifo(file));
+        else if (kind == "sparse")
+            QVERIFY(test::makeSparseFile(file, 8LL << 30));
+        else
+            file = kind;
+        test::FifoGuard guard(file);
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        QVERIFY(model().setValue(u"Gens_OV_HScroll", 321));
+        const QString label = fileLabel();
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
+        QVERIFY(!guard.fired());
+        QCOMPARE(messages.texts(),
+                 QStringList{"The file " + file + " could not be read (" + why + ")."});
         QCOMPARE(model().value(u"Gens_OV_HScroll"), 321);
         QCOMPARE(fileLabel(), label);
     }

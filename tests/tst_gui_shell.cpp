@@ -1,5 +1,6 @@
 #include "app/password_file.h"
 #include "app/password_hash.h"
+#include "file_faults.h"
 #include "frm_access.h"
 #include "frm_password.h"
 #include "gui_support.h"
@@ -522,6 +523,44 @@ private slots:
         QVERIFY(!login(again, "tech2"));
         QVERIFY(login(again, "newtech"));
         QCOMPARE(int(again.AccessLevel), 2);
+    }
+
+    // A login by a legacy scrambled line replaces it by its hash; the rest stays byte for byte.
+    void legacyLineIsHashedByItsLogin() {
+        const QByteArray filler = randomFiller();
+        PasswordLines lines{*hashPassword("op1"), legacyScramble("tech2"), *hashPassword("eng3")};
+        QFile pw(paths().passwordFile());
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write(passwordFileText(lines, filler));
+        pw.close();
+
+        Messages messages;
+        AppValues values;
+        QVERIFY(login(values, "tech2"));
+        QCOMPARE(int(values.AccessLevel), 2);
+        QVERIFY(messages.seen.isEmpty());
+        const QList<QByteArray> after = readAll(paths().passwordFile()).split('\n');
+        QVERIFY2(isHashLine(after[1]) && verifyPassword(after[1].chopped(1), "tech2"),
+                 after[1].constData());
+        lines[1] = after[1].chopped(1);
+        QCOMPARE(readAll(paths().passwordFile()), passwordFileText(lines, filler));
+        AppValues again;
+        QVERIFY(login(again, "tech2"));
+        QCOMPARE(int(again.AccessLevel), 2);
+    }
+
+    void passwordFileThatIsAFifoStopsTheLogin() {
+        QVERIFY(QFile::remove(paths().passwordFile()));
+        QVERIFY(test::makeFifo(paths().passwordFile()));
+        test::FifoGuard guard(paths().passwordFile());
+        Messages messages;
+        AppValues values;
+        QVERIFY(!login(values, "eng3"));
+        QVERIFY(!guard.fired());
+        QCOMPARE(messages.texts(),
+                 QStringList{"The file " + paths().passwordFile() +
+                             " cannot be read (not a regular file).\nLogin is not possible until "
+                             "it can."});
     }
 
     void cancelledChangeLeavesFile() {

@@ -4,8 +4,11 @@
 #include "app/password_file.h"
 #include "app/password_hash.h"
 #include "app/texts.h"
+#include "file_faults.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -33,6 +36,24 @@ QByteArray storedLine(const QString &spec) {
     if (spec.startsWith(QLatin1String("h:")))
         return hashPassword(spec.mid(2)).value_or(QByteArray());
     return legacyScramble(spec.mid(2));
+}
+
+// A real hash of password at this cost (memory in bytes), for costs the tool never writes.
+QByteArray hashAtCost(const QString &password, unsigned long long passes, size_t memoryBytes) {
+    setHashLimits({passes, memoryBytes});
+    const QByteArray hash = hashPassword(password).value_or(QByteArray());
+    setHashLimits(minimumHashLimits());
+    return hash;
+}
+
+// Puts a FIFO, a device or a huge file where a file of the tool is expected.
+void makeSpecial(const QString &kind, const QString &path) {
+    if (kind == "fifo")
+        QVERIFY(trv::test::makeFifo(path));
+    else if (kind == "/dev/zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else
+        QVERIFY(trv::test::makeSparseFile(path, 8LL << 30));
 }
 
 const QString Master5 = QStringLiteral("ABCDE");
@@ -395,6 +416,202 @@ private slots:
         QCOMPARE(issues.size(), 1);
         QCOMPARE(issues[0].problem, FileProblem::MastersMalformed);
         QCOMPARE(issues[0].detail, QStringLiteral("level4"));
+    }
+
+    // A FIFO would block the login for ever, /dev/zero or a huge file would fill the memory:
+    // each is refused with the message of a file that cannot be read.
+    void specialFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        QTest::newRow("sparse 8 GiB") << "sparse";
+    }
+    void specialFilesAreRefused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const AppPaths paths(dir.path(), dir.filePath("user"));
+        makeSpecial(kind, paths.passwordFile());
+        makeSpecial(kind, paths.mastersFile());
+        trv::test::FifoGuard pwGuard(paths.passwordFile());
+        trv::test::FifoGuard mastersGuard(paths.mastersFile());
+
+        const LoginLines login = preparePasswordFile(paths);
+        QVERIFY(!login.readable);
+        QCOMPARE(login.issues.size(), 1);
+        QCOMPARE(login.issues[0].problem, FileProblem::CannotRead);
+
+        QList<FileIssue> issues;
+        const MasterSecrets masters = loadMasterSecrets(paths.mastersFile(), true, &issues);
+        QVERIFY(masters.level4.isEmpty() && masters.level5.isEmpty());
+        QCOMPARE(issues.size(), 1);
+        QCOMPARE(issues[0].problem, FileProblem::MastersCannotRead);
+        QVERIFY(!pwGuard.fired() && !mastersGuard.fired());
+        const QString why = kind == "sparse" ? "larger than 65536 bytes" : "not a regular file";
+        QCOMPARE(issueText(login.issues[0], Lang::English),
+                 "The file " + paths.passwordFile() + " cannot be read (" + why +
+                     ").\nLogin is not possible until it can.");
+        QVERIFY(issueText(issues[0], Lang::English).contains(why));
+        // Nothing was put in their place.
+        QCOMPARE(QFileInfo(paths.passwordFile()).isFile(), kind == "sparse");
+    }
+
+    // On a full disk (here a file size limit) the change fails, says so, and pw.dat stays
+    // byte for byte: an emptied file would let the empty password in as Engineer.
+    void passwordChangeOnFullDiskKeepsTheFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pw.dat");
+        const PasswordLines lines{*hashPassword("op"), *hashPassword("tech"), *hashPassword("eng")};
+        const QByteArray old = passwordFileText(lines, randomFiller());
+        writeAll(path, old);
+        const QStringList before = trv::test::folderEntries(dir.path());
+        const int code = trv::test::runWithFileSizeLimit(200, [&] {
+            FileIssue issue;
+            const bool ok = changePassword(path, 3, QStringLiteral("new"), &issue);
+            return ok || issue.problem != FileProblem::CannotWrite || issue.detail.isEmpty();
+        });
+        QCOMPARE(code, 1);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(trv::test::folderEntries(dir.path()), before);
+    }
+
+    // The first writing of masters.conf on a full disk leaves no file: an empty one would
+    // disable both master passwords.
+    void mastersFirstWritingOnFullDiskLeavesNoFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("masters.conf");
+        const int code = trv::test::runWithFileSizeLimit(20, [&] {
+            QList<FileIssue> issues;
+            const MasterSecrets m = loadMasterSecrets(path, true, &issues);
+            return issues.isEmpty() && m.level4 == defaultMasterSecrets().level4;
+        });
+        QCOMPARE(code, 0); // the defaults are in force
+        QCOMPARE(trv::test::folderEntries(dir.path()), QStringList());
+    }
+
+    // TRV572_HOME moves pw.dat, never the master passwords: they come from the directory of
+    // the program itself.
+    void mastersComeOnlyFromTheProgramDirectory() {
+        QTemporaryDir home;
+        qputenv("TRV572_HOME", QFile::encodeName(home.path()));
+        const AppPaths paths = AppPaths::forProgram();
+        qunsetenv("TRV572_HOME");
+        QCOMPARE(paths.passwordFile(), home.filePath("pw.dat"));
+        QCOMPARE(paths.mastersFile(),
+                 QDir(QCoreApplication::applicationDirPath()).filePath("masters.conf"));
+        QCOMPARE(AppPaths::forProgram().mastersFile(), paths.mastersFile());
+    }
+
+    void hashCostCeiling_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("usable");
+        const QByteArray salt = "$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNo";
+        auto line = [&](const char *cost) { return "$argon2id$v=19$" + QByteArray(cost) + salt; };
+        QTest::newRow("what the tool writes") << line("m=65536,t=2,p=1") << true;
+        QTest::newRow("256 MiB, 4 passes") << line("m=262144,t=4,p=1") << true;
+        QTest::newRow("8 KiB, 16 passes") << line("m=8,t=16,p=1") << true;
+        QTest::newRow("argon2i, no version") << "$argon2i$m=4096,t=3,p=1" + salt << true;
+        QTest::newRow("2 GiB") << line("m=2097152,t=2,p=1") << false;
+        QTest::newRow("256 MiB + 1 KiB") << line("m=262145,t=1,p=1") << false;
+        QTest::newRow("17 passes") << line("m=8,t=17,p=1") << false;
+        QTest::newRow("128 MiB x 9 passes") << line("m=131072,t=9,p=1") << false;
+        QTest::newRow("overflowing memory") << line("m=18446744073709551617,t=1,p=1") << false;
+        QTest::newRow("no cost") << QByteArray("$argon2id$v=19$") + salt << false;
+        QTest::newRow("cost out of order") << line("t=2,m=65536,p=1") << false;
+        QTest::newRow("a cheap cost further on") << line("x$m=8,t=1,p=1") << false;
+        QTest::newRow("argon2d") << "$argon2d$v=19$m=65536,t=2,p=1" + salt << false;
+    }
+    void hashCostCeiling() {
+        QFETCH(QByteArray, line);
+        QTEST(isUsableHash(line), "usable");
+        QVERIFY(isHashLine(line));
+    }
+
+    // A line over the ceiling is invalid: in pw.dat it never logs in, in masters.conf it
+    // disables its level with the message of any invalid entry, and neither costs the time.
+    void hashOverTheCeilingIsRefused() {
+        const QByteArray costly = hashAtCost(QStringLiteral("eng"), 17, 8192); // cheap, t=17
+        QVERIFY(costly.contains("t=17"));
+        QVERIFY(verifyPassword(costly, QStringLiteral("eng")) == false);
+        QCOMPARE(checkLogin(QStringLiteral("eng"), PasswordLines{"", "", costly}, m_masters), 0);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("masters.conf");
+        const QByteArray huge = "$argon2id$v=19$m=2097152,t=2,p=1$c2FsdHNhbHRzYWx0$"
+                                "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNo";
+        writeAll(path, "level4=" + huge + "\nlevel5=" + m_masters.level5 + "\n");
+        QList<FileIssue> issues;
+        QElapsedTimer timer;
+        timer.start();
+        const MasterSecrets m = loadMasterSecrets(path, true, &issues);
+        QCOMPARE(checkLogin(Master5, PasswordLines{"x", "y", "z"}, m), 0);
+        QCOMPARE(checkLogin(Master6, PasswordLines{"x", "y", "z"}, m), 5);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(issues.size(), 1);
+        QCOMPARE(issues[0].problem, FileProblem::MastersMalformed);
+        QCOMPARE(issues[0].detail, QStringLiteral("level4"));
+    }
+
+    // A legacy line that logs in is replaced by its hash; every other byte stays.
+    void legacyLineIsUpgradedOnLogin_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("Operator") << 1 << "op" << true;
+        QTest::newRow("Technician") << 2 << "tech" << true;
+        QTest::newRow("Engineer, high bytes") << 3 << QString::fromLatin1("\xe9ng") << true;
+        QTest::newRow("wrong password") << 2 << "TECH" << false;
+        QTest::newRow("hash line") << 1 << "hashed" << false;
+        QTest::newRow("empty line") << 3 << "" << false;
+    }
+    void legacyLineIsUpgradedOnLogin() {
+        QFETCH(int, line);
+        QFETCH(QString, typed);
+        QFETCH(bool, upgraded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pw.dat");
+        PasswordLines before{legacyScramble("op"), legacyScramble("tech"),
+                             legacyScramble(QString::fromLatin1("\xe9ng"))};
+        if (typed == "hashed")
+            before[0] = *hashPassword(typed);
+        if (typed.isEmpty())
+            before[2] = "";
+        // LF only after line 2 and filler without its own end: kept as they are.
+        const QByteArray ends[] = {"\r\n", "\n", "\r\n"};
+        auto fileWith = [&](const QByteArray &replaced) {
+            QByteArray text;
+            for (int i = 0; i < 3; ++i)
+                text += (i + 1 == line ? replaced : before[i]) + ends[i];
+            return text + QByteArray(FillerLength, '%');
+        };
+        const QByteArray old = fileWith(before[line - 1]);
+        writeAll(path, old);
+
+        FileIssue issue;
+        QVERIFY2(upgradeLegacyLine(path, line, typed, &issue), qPrintable(issue.detail));
+        PasswordLines lines;
+        QVERIFY(readPasswordLines(path, &lines, &issue));
+        if (!upgraded) {
+            QCOMPARE(readAll(path), old);
+            return;
+        }
+        QVERIFY2(lines[line - 1].startsWith("$argon2id$"), lines[line - 1].constData());
+        QCOMPARE(readAll(path), fileWith(lines[line - 1]));
+        QCOMPARE(checkLogin(typed, lines, MasterSecrets{}), line);
+    }
+
+    void legacyUpgradeOnFullDiskKeepsTheFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pw.dat");
+        const QByteArray old = passwordFileText({legacyScramble("op"), "", ""}, randomFiller());
+        writeAll(path, old);
+        const int code = trv::test::runWithFileSizeLimit(100, [&] {
+            FileIssue issue;
+            return upgradeLegacyLine(path, 1, QStringLiteral("op"), &issue) ||
+                   issue.problem != FileProblem::CannotUpgrade;
+        });
+        QCOMPARE(code, 1);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(trv::test::folderEntries(dir.path()), QStringList{"pw.dat"});
     }
 
     void textKeysAreUniqueAndComplete() {

@@ -1,8 +1,10 @@
 #include "cli.h"
 #include "cmdline/console.h"
 
+#include "config/qcf_file.h"
+#include "files/safe_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -149,10 +151,9 @@ bool writeFile(const QString &path, const QByteArray &content, QString *error)
 {
     if (path == QLatin1String("-"))
         return writeStandardOutput(content, error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QString why;
+    if (!files::writeFileSafely(path, content, &why)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, why);
         return false;
     }
     return true;
@@ -162,12 +163,11 @@ bool readFile(const QString &path, QByteArray *content, QString *error)
 {
     if (path == QLatin1String("-"))
         return readStandardInput(content, error);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QString why;
+    if (files::readRegularFile(path, QcfReadLimit, content, &why) != files::ReadStatus::Read) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return false;
     }
-    *content = file.readAll();
     return true;
 }
 

@@ -73,7 +73,8 @@ editing::Language languageOf(const Options &options);
 // Writes the file whole or not at all, so a failed write never leaves half a configuration.
 // "-" is standard output.
 bool writeFile(const QString &path, const QByteArray &content, QString *error);
-// Reads a whole file, "-" standard input; false with a one-line reason.
+// Reads a whole configuration file: a regular file of at most QcfReadLimit bytes, or "-"
+// for standard input; false with a one-line reason.
 bool readFile(const QString &path, QByteArray *content, QString *error);
 // How messages name a file: "standard input" / "standard output" for "-".
 QString fileLabel(const QString &path, bool output = false);

@@ -4,6 +4,7 @@
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
 #include "deliver_dialog.h"
+#include "files/safe_file.h"
 #include "frm_main.h"
 #include "link/serial_link.h"
 #include "messages.h"
@@ -13,13 +14,11 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -209,11 +208,10 @@ void ConfigCommands::saveFile(const QString &path)
     }
     // Whole or not at all: a failed save never leaves half a configuration behind,
     // and the technician is told, since the configuration is not kept.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
+    QString why;
+    if (!files::writeFileSafely(path, *text, &why)) {
         showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                              app::tx("msg.fileSaveFailed", lang).arg(path, file.errorString()),
-                              QMessageBox::Ok});
+                              app::tx("msg.fileSaveFailed", lang).arg(path, why), QMessageBox::Ok});
         return;
     }
     m_main.configManager->FileLoad_Label->setText(QFileInfo(path).fileName());
@@ -222,15 +220,13 @@ void ConfigCommands::saveFile(const QString &path)
 void ConfigCommands::loadFile(const QString &path)
 {
     const app::Lang lang = m_main.values().lang();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    QString why;
+    if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {
         showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                              app::tx("msg.fileOpenFailed", lang).arg(path, file.errorString()),
-                              QMessageBox::Ok});
+                              app::tx("msg.fileOpenFailed", lang).arg(path, why), QMessageBox::Ok});
         return;
     }
-    const QByteArray text = file.readAll();
-    file.close();
     const QcfLoad load = LoadConfigVal1(m_main.config(), text);
     if (load.result != QcfLoadResult::Loaded) {
         // Also for a field out of range: the label keeps naming what is really loaded.

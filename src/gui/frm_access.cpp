@@ -153,6 +153,10 @@ void FrmAccess::cmdOK_Click() {
         const app::MasterSecrets masters =
             app::loadMasterSecrets(m_paths.mastersFile(), true, &issues);
         level = app::checkLogin(txtPassword->text(), file.lines, masters);
+        app::FileIssue issue;
+        if (level >= 1 && level <= 3 &&
+            !app::upgradeLegacyLine(m_paths.passwordFile(), level, txtPassword->text(), &issue))
+            issues << issue;
     }
     reportIssues(issues);
 

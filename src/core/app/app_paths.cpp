@@ -8,14 +8,18 @@
 namespace trv::app {
 
 AppPaths AppPaths::forProgram() {
+    const QString own = QCoreApplication::applicationDirPath();
     const QString home = qEnvironmentVariable("TRV572_HOME");
-    return AppPaths(home.isEmpty() ? QCoreApplication::applicationDirPath() : home);
+    return AppPaths(home.isEmpty() ? own : home, {}, own);
 }
 
-AppPaths::AppPaths(QString programDir, QString perUserDir)
-    : m_programDir(std::move(programDir)), m_perUserDir(std::move(perUserDir)) {
+AppPaths::AppPaths(QString programDir, QString perUserDir, QString mastersDir)
+    : m_programDir(std::move(programDir)), m_perUserDir(std::move(perUserDir)),
+      m_mastersDir(std::move(mastersDir)) {
     if (m_perUserDir.isEmpty())
         m_perUserDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (m_mastersDir.isEmpty())
+        m_mastersDir = m_programDir;
 }
 
 bool AppPaths::passwordFileBesideProgram() const {
@@ -34,7 +38,7 @@ QString AppPaths::uninstallLog() const {
 }
 
 QString AppPaths::mastersFile() const {
-    return QDir(m_programDir).filePath(QStringLiteral("masters.conf"));
+    return QDir(m_mastersDir).filePath(QStringLiteral("masters.conf"));
 }
 
 } // namespace trv::app

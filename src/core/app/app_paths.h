@@ -10,13 +10,15 @@ namespace trv::app {
 // pw.dat lives there; when it is not there yet and the directory is not writable
 // (an installation under /usr or Program Files) it lives in the per-user data
 // directory instead (QStandardPaths::AppDataLocation, on Linux ~/.local/share/trv572).
-// The master passwords (masters.conf) and the installer's log stay in the program
-// directory only, so a user cannot set them for himself.
+// The installer's log stays in the program directory. The master passwords
+// (masters.conf) come only from the executable's own directory: TRV572_HOME does not
+// move them, so a user cannot set them for himself.
 class AppPaths {
 public:
     // The paths of this process.
     static AppPaths forProgram();
-    explicit AppPaths(QString programDir, QString perUserDir = {});
+    // mastersDir empty: masters.conf in programDir (how tests point at their own).
+    explicit AppPaths(QString programDir, QString perUserDir = {}, QString mastersDir = {});
 
     QString programDir() const { return m_programDir; }
     QString perUserDir() const { return m_perUserDir; }
@@ -28,6 +30,7 @@ public:
 private:
     QString m_programDir;
     QString m_perUserDir;
+    QString m_mastersDir;
 };
 
 } // namespace trv::app

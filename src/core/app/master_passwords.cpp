@@ -1,10 +1,9 @@
 #include "master_passwords.h"
 
+#include "files/safe_file.h"
 #include "password_hash.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace trv::app {
 
@@ -16,6 +15,7 @@ constexpr char DefaultLevel4[] = "$argon2id$v=19$m=65536,t=2,p=1$a8v5sg/M2TVYBiF
 constexpr char DefaultLevel5[] = "$argon2id$v=19$m=65536,t=2,p=1$tQjo0ckxJDPOukUo3uevZQ$"
                                  "tUN3EmKrv72vVPcQgCRwhQtfKuT5GIskbv17ZiIYdsM";
 
+// Two hash lines and comments: well under a kilobyte.
 constexpr qint64 ReadLimit = 64 * 1024;
 
 } // namespace
@@ -42,7 +42,7 @@ MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing) {
             continue;
         const QByteArray key = line.left(eq).trimmed();
         const QByteArray value = line.mid(eq + 1).trimmed();
-        if (!isHashLine(value))
+        if (!isUsableHash(value))
             continue;
         if (key == "level4")
             masters.level4 = value;
@@ -58,23 +58,22 @@ MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing) {
 
 MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
                                 QList<FileIssue> *issues) {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray text;
+    QString error;
+    switch (files::readRegularFile(path, ReadLimit, &text, &error)) {
+    case files::ReadStatus::Missing: {
         const MasterSecrets defaults = defaultMasterSecrets();
-        if (createIfMissing && QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-            QSaveFile out(path);
-            if (out.open(QIODevice::WriteOnly))
-                out.write(mastersFileText(defaults));
-            out.commit(); // failing leaves the defaults in force, as without a file
-        }
+        // Failing leaves the defaults in force, as without a file, and no empty file that
+        // would disable both levels.
+        if (createIfMissing && QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+            files::writeFileSafely(path, mastersFileText(defaults), &error);
         return defaults;
     }
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.read(ReadLimit);
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        issues->append({FileProblem::MastersCannotRead, path, file.errorString()});
+    case files::ReadStatus::Failed:
+        issues->append({FileProblem::MastersCannotRead, path, error});
         return {};
+    case files::ReadStatus::Read:
+        break;
     }
     QStringList missing;
     const MasterSecrets masters = parseMastersText(text, &missing);

@@ -1,19 +1,22 @@
 #include "password_file.h"
 
+#include "access_levels.h"
+#include "files/safe_file.h"
 #include "password_hash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace trv::app {
 
 namespace {
 
-// pw.dat is about 1.4 KB; what lies beyond this is filler the login never reads.
+// pw.dat is about 1.4 KB; a bigger file is not one the tool wrote.
 constexpr qint64 ReadLimit = 64 * 1024;
+// The installer's log lists the installed files: kilobytes.
+constexpr qint64 LogReadLimit = 4 * 1024 * 1024;
 
 QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
     QList<QByteArray> lines;
@@ -34,14 +37,8 @@ QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
 
 bool saveWhole(const QString &path, const QByteArray &text, QString *error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // A writable file in a read-only directory is still updated, just not atomically.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    // A writable file in a read-only directory is still updated, in place.
+    return files::writeFileSafely(path, text, error, files::WriteMode::AtomicOrInPlace);
 }
 
 } // namespace
@@ -60,6 +57,9 @@ QString issueText(const FileIssue &issue, Lang lang) {
     case FileProblem::CannotWrite:
         key = "msg.fileCannotWrite";
         break;
+    case FileProblem::CannotUpgrade:
+        key = "msg.fileCannotUpgrade";
+        break;
     case FileProblem::LogCannotWrite:
         key = "msg.logCannotWrite";
         break;
@@ -75,15 +75,16 @@ QString issueText(const FileIssue &issue, Lang lang) {
 
 bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue) {
     *lines = {};
-    QFile file(path);
-    if (!file.exists())
-        return true;
     QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.read(ReadLimit);
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        *issue = {FileProblem::CannotRead, path, file.errorString()};
+    QString error;
+    switch (files::readRegularFile(path, ReadLimit, &text, &error)) {
+    case files::ReadStatus::Missing:
+        return true;
+    case files::ReadStatus::Failed:
+        *issue = {FileProblem::CannotRead, path, error};
         return false;
+    case files::ReadStatus::Read:
+        break;
     }
     const QList<QByteArray> read = splitLines(text, 3);
     for (qsizetype i = 0; i < read.size(); ++i)
@@ -137,18 +138,52 @@ bool changePassword(const QString &path, int lineNo, const QString &password, Fi
     return true;
 }
 
+bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, FileIssue *issue) {
+    if (lineNo < 1 || lineNo > 3)
+        return true;
+    QByteArray text;
+    QString error;
+    if (files::readRegularFile(path, ReadLimit, &text, &error) != files::ReadStatus::Read) {
+        *issue = {FileProblem::CannotUpgrade, path, error};
+        return false;
+    }
+    // The bytes of line lineNo, without its CR LF.
+    qsizetype start = 0;
+    for (int n = 1; n < lineNo; ++n) {
+        const qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            return true; // no such line: it is empty, not legacy
+        start = end + 1;
+    }
+    qsizetype end = text.indexOf('\n', start);
+    if (end < 0)
+        end = text.size();
+    if (end > start && text[end - 1] == '\r')
+        --end;
+    const QByteArray line = text.mid(start, end - start);
+    // Only the line this login matched, as it still stands in the file.
+    if (line.isEmpty() || isHashLine(line) || !lineMatches(line, typed))
+        return true;
+    const std::optional<QByteArray> hash = hashPassword(typed);
+    if (!hash) {
+        *issue = {FileProblem::CannotUpgrade, path, QStringLiteral("hashing failed")};
+        return false;
+    }
+    text.replace(start, end - start, *hash);
+    if (!saveWhole(path, text, &error)) {
+        *issue = {FileProblem::CannotUpgrade, path, error};
+        return false;
+    }
+    return true;
+}
+
 bool registerInUninstallLog(const QString &logPath, const QString &passwordPath, FileIssue *issue) {
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly)) {
-        *issue = {FileProblem::LogCannotWrite, logPath, log.errorString()};
+    QByteArray old;
+    QString error;
+    if (files::readRegularFile(logPath, LogReadLimit, &old, &error) != files::ReadStatus::Read) {
+        *issue = {FileProblem::LogCannotWrite, logPath, error};
         return false;
     }
-    const QByteArray old = log.readAll();
-    if (log.error() != QFileDevice::NoError) {
-        *issue = {FileProblem::LogCannotWrite, logPath, log.errorString()};
-        return false;
-    }
-    log.close();
 
     QByteArray text;
     for (const QByteArray &line : splitLines(old, int(old.size()) + 1))
@@ -156,7 +191,6 @@ bool registerInUninstallLog(const QString &logPath, const QString &passwordPath,
     const QString fullPath = QDir::toNativeSeparators(QFileInfo(passwordPath).absoluteFilePath());
     text += "ACTION: PrivateFile:  \"" + fullPath.toLocal8Bit() + "\"\r\n";
 
-    QString error;
     if (!saveWhole(logPath, text, &error)) {
         *issue = {FileProblem::LogCannotWrite, logPath, error};
         return false;

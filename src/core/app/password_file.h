@@ -21,6 +21,7 @@ enum class FileProblem {
     CannotRead,        // pw.dat exists but cannot be read: nobody may log in
     CannotCreate,      // pw.dat cannot be created: passwords cannot be stored
     CannotWrite,       // a changed password could not be stored
+    CannotUpgrade,     // a legacy line that logged in could not be replaced by its hash
     LogCannotWrite,    // the installer's uninstall log could not be updated
     MastersCannotRead, // masters.conf exists but cannot be read
     MastersMalformed,  // masters.conf lacks a valid hash for one level
@@ -48,6 +49,11 @@ std::optional<QByteArray> storedLineFor(const QString &password);
 // Stores password in line lineNo (1..3); the other two lines are kept byte for byte.
 // The old file stays as it was when anything fails.
 bool changePassword(const QString &path, int lineNo, const QString &password, FileIssue *issue);
+
+// After a login by line lineNo (1..3) with typed: a line still in the legacy scrambled form,
+// which gives the password away to anyone who can read the file, is replaced by the hash of
+// typed. Every other byte of the file stays as it was; nothing to do counts as success.
+bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, FileIssue *issue);
 
 // Appends the pw.dat line to the installer's uninstall log (rewriting its lines with
 // CR LF, as the installer reads them).

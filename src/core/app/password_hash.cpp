@@ -36,6 +36,48 @@ bool isHashLine(const QByteArray &line) {
     return line.startsWith("$argon2");
 }
 
+std::optional<HashCost> hashCost(const QByteArray &line) {
+    // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", read where libsodium reads it: the version
+    // is optional, the cost always "m=,t=,p=" in this order.
+    qsizetype at = 0;
+    if (line.startsWith("$argon2id$"))
+        at = 10;
+    else if (line.startsWith("$argon2i$"))
+        at = 9;
+    else
+        return std::nullopt;
+    // Reads digits at `at`; values are 32-bit, so more than ten digits is no cost (and ten
+    // cannot overflow).
+    auto number = [&](unsigned long long *value) {
+        const qsizetype first = at;
+        *value = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - first <= 10)
+            *value = *value * 10 + unsigned(line[at++] - '0');
+        return at > first && at - first <= 10;
+    };
+    auto literal = [&](const char *text) {
+        const QByteArray expected(text);
+        if (line.mid(at, expected.size()) != expected)
+            return false;
+        at += expected.size();
+        return true;
+    };
+    unsigned long long version = 0;
+    if (literal("v=") && !(number(&version) && literal("$")))
+        return std::nullopt;
+    HashCost cost;
+    if (literal("m=") && number(&cost.memoryKiB) && literal(",t=") && number(&cost.passes) &&
+        literal(",p=") && number(&cost.lanes) && literal("$"))
+        return cost;
+    return std::nullopt;
+}
+
+bool isUsableHash(const QByteArray &line) {
+    const std::optional<HashCost> cost = hashCost(line);
+    return cost && cost->memoryKiB <= MaxHashMemoryKiB && cost->passes <= MaxHashPasses &&
+           cost->memoryKiB * cost->passes <= MaxHashMemoryPassesKiB;
+}
+
 std::optional<QByteArray> hashPassword(const QString &password) {
     if (!sodiumReady())
         return std::nullopt;
@@ -48,7 +90,7 @@ std::optional<QByteArray> hashPassword(const QString &password) {
 }
 
 bool verifyPassword(const QByteArray &hash, const QString &password) {
-    if (!sodiumReady())
+    if (!isUsableHash(hash) || !sodiumReady())
         return false;
     // The verifier wants a NUL-terminated string; QByteArray guarantees one.
     const QByteArray utf8 = password.toUtf8();

@@ -30,9 +30,10 @@ struct ConfigReadResult {
 };
 
 // One read attempt from an open port: version, block 1, block 2 (short or long
-// by version) and, above 1.6, block 3, assembled into the 411-byte image. Unlike
-// the module's original tool, a missing block is a failure: decoding zeros over
-// the user's configuration would lose it and call that success.
+// by version) and, above 1.6, block 3, assembled into the 411-byte image. A
+// missing block fails the whole read: the image is decoded over the configuration
+// shown, so zeros standing in for a block would replace the user's values and the
+// read would still look like a success.
 ConfigReadResult readConfigImage(SerialLink &link, uint8_t address);
 
 // Progress after an item of the main range whose first parameter is n.

@@ -29,8 +29,9 @@ QcfLoad imageFromQcf(const QByteArray &ConfigVal, QByteArray *image) {
         const qsizetype at = QcfHeaderLength + qsizetype(i) * QcfFieldWidth;
         const QByteArray field =
             at < ConfigVal.size() ? ConfigVal.mid(at, QcfFieldWidth) : QByteArray();
-        const double v = editing::leadingNumber(QString::fromLatin1(field));
-        if (v < 0 || v > 65535)
+        const QString text = QString::fromLatin1(field);
+        const double v = editing::leadingNumber(text);
+        if (v < 0 || v > 65535 || editing::startsWithNonFinite(text))
             return {QcfLoadResult::FieldOutOfRange, i};
         const int parameter =
             i < MainParameterCount ? i : SixtyHzFirstParameter + i - MainParameterCount;

@@ -30,13 +30,16 @@ std::optional<QByteArray> SaveConfigVal1(ConfigModel &model, QString *error = nu
 enum class QcfLoadResult {
     Loaded,
     WrongFile,       // the first six characters are not "TRV572"; nothing changed
-    FieldOutOfRange, // a field below 0 or above 65535; nothing changed
+    FieldOutOfRange, // a field below 0, above 65535 or not finite; nothing changed
 };
 
 struct QcfLoad {
     QcfLoadResult result;
     int field = -1; // the field that stopped the load
 };
+
+// A configuration file is 1025 characters; one of more than 64 KiB is not one.
+constexpr qint64 QcfReadLimit = 64 * 1024;
 
 // The configuration image a file stands for: its fields from offset 3 and from
 // offset 369, header bytes and the gap 0. A missing field, or one that does not

@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -14,6 +15,7 @@ struct Parsed {
     double value = 0;
     bool found = false; // at least one digit
     bool rest = false;  // something other than blanks follows the number
+    bool nonFinite = false;
 };
 
 Parsed parse(QStringView text) {
@@ -62,10 +64,22 @@ Parsed parse(QStringView text) {
     Parsed p;
     p.found = found;
     p.rest = i < n;
-    if (found)
-        p.value = number.toDouble();
+    if (found) {
+        bool ok = false;
+        p.value = number.toDouble(&ok);
+        // Out of the range of a double: a tiny number is 0, a huge one is not finite.
+        if (!ok) {
+            const qsizetype e = number.indexOf('e');
+            const QByteArray mantissa = e < 0 ? number : number.left(e);
+            const bool tiny = e >= 0 && number.mid(e + 1).startsWith('-');
+            const bool zero = std::none_of(mantissa.begin(), mantissa.end(),
+                                           [](char c) { return c >= '1' && c <= '9'; });
+            p.value = 0;
+            p.nonFinite = !tiny && !zero;
+        }
+    }
     if (!std::isfinite(p.value))
-        p.value = 0, p.found = false;
+        p.value = 0, p.found = false, p.nonFinite = true;
     return p;
 }
 
@@ -73,6 +87,19 @@ Parsed parse(QStringView text) {
 
 double leadingNumber(QStringView text) {
     return parse(text).value;
+}
+
+bool startsWithNonFinite(QStringView text) {
+    if (parse(text).nonFinite)
+        return true;
+    QString letters;
+    for (QChar c : text)
+        if (!isBlank(c))
+            letters += c;
+    if (letters.startsWith(u'+') || letters.startsWith(u'-'))
+        letters.remove(0, 1);
+    return letters.startsWith(QLatin1String("inf"), Qt::CaseInsensitive) ||
+           letters.startsWith(QLatin1String("nan"), Qt::CaseInsensitive);
 }
 
 std::optional<double> wholeNumber(QStringView text) {

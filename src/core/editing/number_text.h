@@ -13,6 +13,10 @@ namespace trv::editing {
 // character that cannot belong to the number. No number at the start gives 0.
 double leadingNumber(QStringView text);
 
+// True when the text starts with a number beyond the range of a double ("9E999") or
+// spells an infinity or a NaN ("inf", "-NaN"), which leadingNumber reads as 0.
+bool startsWithNonFinite(QStringView text);
+
 // The value of a text that is one number and nothing else (blanks ignored);
 // nullopt for an empty text or one with anything after the number.
 std::optional<double> wholeNumber(QStringView text);

@@ -1,0 +1,145 @@
+#pragma once
+
+// Faults of the file system without root: a disk that fills up, a FIFO in a file's place.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace trv::test {
+
+// Makes every write past limit bytes of a file fail with EFBIG, as a full disk fails a write;
+// SIGXFSZ is ignored so the process lives on to report it. Inherited across exec.
+inline bool limitFileSize(rlim_t limit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit current;
+    if (::getrlimit(RLIMIT_FSIZE, &current) != 0)
+        return false;
+    current.rlim_cur = limit;
+    return ::setrlimit(RLIMIT_FSIZE, &current) == 0;
+}
+
+// Runs work in a child process under limitFileSize(limit). The child's exit code: 0 when
+// work returned true (it reported success), 1 when false; -1 when it died.
+inline int runWithFileSizeLimit(rlim_t limit, const std::function<bool()> &work) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (!limitFileSize(limit))
+            ::_exit(3);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In-process form for code that cannot run in a forked child (windows): the limit holds
+// while the object lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = ::signal(SIGXFSZ, SIG_IGN);
+        m_ok = limitFileSize(limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved {};
+    void (*m_savedHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+// Releases a reader blocked on a FIFO: if the guard still lives after timeoutMs, it opens the
+// FIFO for writing and closes it, so the reader sees the end and the test fails instead of
+// hanging. fired() says whether it had to.
+class FifoGuard {
+public:
+    explicit FifoGuard(const QString &fifo, int timeoutMs = 5000)
+        : m_path(QFile::encodeName(fifo)), m_thread([this, timeoutMs] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return m_stop; }))
+                  return;
+              m_fired = true;
+              // Retried: the reader may not be blocked in open yet.
+              while (!m_stop) {
+                  const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+                  m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; });
+              }
+          }) {}
+    ~FifoGuard() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    FifoGuard(const FifoGuard &) = delete;
+    FifoGuard &operator=(const FifoGuard &) = delete;
+    bool fired() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+inline bool makeFifo(const QString &path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// A sparse file of size bytes: huge on paper, nothing on the disk.
+inline bool makeSparseFile(const QString &path, qint64 size) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+inline QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Everything in a folder, hidden files included: temporary files left behind show here.
+inline QStringList folderEntries(const QString &dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace trv::test

@@ -26,7 +26,11 @@ bool SimProcess::start()
     m_process.start(TRV572_SIM_PATH, QStringList{"--link", m_link} + m_args);
     if (!m_process.waitForStarted(5000))
         return false;
-    return readLine(5000).startsWith("ready");
+    const QString ready = readLine(5000);
+    if (!ready.startsWith("ready"))
+        return false;
+    m_tcpUrl = ready.section(u' ', 2, 2);
+    return true;
 }
 
 QString SimProcess::readLine(int timeoutMs)

@@ -18,6 +18,9 @@ public:
     bool start();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     QString device() const { return m_link; }
+    // "tcp://127.0.0.1:PORT" of a module started with --tcp, from its ready line.
+    QString tcpUrl() const { return m_tcpUrl; }
+    int tcpPort() const { return m_tcpUrl.section(u':', -1).toInt(); }
     // Sends one control line and waits for its one-line answer ("ok ..." or "error ...").
     QString control(const QString &line, int timeoutMs = 3000);
     // Ends the simulator; the pseudo-terminal vanishes with it.
@@ -37,6 +40,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_link;
+    QString m_tcpUrl;
     QStringList m_args;
     QProcess m_process;
     QStringList m_trace;

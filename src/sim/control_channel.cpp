@@ -224,7 +224,22 @@ QString runPlug(Context &c, const Args &)
     QString why;
     if (!c.module.plug(&why))
         return error(why);
-    return ok(c.module.linkPath());
+    const QString tcp = c.module.tcpUrl();
+    return ok(tcp.isEmpty() ? c.module.linkPath() : c.module.linkPath() + ' ' + tcp);
+}
+
+QString runDrop(Context &c, const Args &a)
+{
+    int after = 0;
+    if (!a.isEmpty()) {
+        const auto n = number(a[0], 1, MaxFaultCount);
+        if (!n)
+            return outOfRange("replies", a[0], 1, MaxFaultCount);
+        after = *n;
+    }
+    if (!c.module.dropTcpClient(after))
+        return error("no TCP line (start the module with --tcp PORT)");
+    return ok();
 }
 
 QString runQuit(Context &c, const Args &)
@@ -254,6 +269,7 @@ constexpr Command Commands[] = {
     {"state", 0, 0, "state", runState},
     {"unplug", 0, 0, "unplug", runUnplug},
     {"plug", 0, 0, "plug", runPlug},
+    {"drop", 0, 1, "drop [AFTER]", runDrop},
     {"help", 0, 0, "help", runHelp},
     {"quit", 0, 0, "quit", runQuit},
 };

@@ -14,13 +14,7 @@
 namespace trv::sim {
 namespace {
 
-// While a reply is on the line the timer wakes this often and writes what is due:
-// three or four bytes a tick at 9600 baud.
-constexpr int PumpIntervalMs = 4;
-// A write the pseudo-terminal refused (its buffer full) is tried again after this.
-constexpr int BlockedRetryMs = 5;
 constexpr int ReadRetryMs = 100;
-constexpr qint64 TimerSlackNs = 500000;
 
 QString errnoText(const char *what)
 {
@@ -38,12 +32,8 @@ QString readLink(const QByteArray &path)
 } // namespace
 
 PtyPort::PtyPort(QString linkPath, QObject *parent)
-    : QObject(parent), m_linkPath(std::move(linkPath))
+    : PacedLine(parent), m_linkPath(std::move(linkPath))
 {
-    m_clock.start();
-    m_txTimer.setSingleShot(true);
-    m_txTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_txTimer, &QTimer::timeout, this, &PtyPort::pump);
     m_readRetry.setSingleShot(true);
     connect(&m_readRetry, &QTimer::timeout, this, [this] {
         if (m_notifier)
@@ -137,10 +127,8 @@ void PtyPort::close()
 {
     if (!isOpen())
         return;
-    m_txTimer.stop();
+    dropQueue();
     m_readRetry.stop();
-    m_queue.clear();
-    m_lineFreeNs = 0;
     delete m_notifier;
     m_notifier = nullptr;
     removeLink();
@@ -174,65 +162,13 @@ void PtyPort::readAvailable()
         emit received(bytes, now());
 }
 
-void PtyPort::send(const QByteArray &reply, qint64 requestDoneNs, int extraDelayMs)
+qsizetype PtyPort::writeSome(const char *data, qsizetype size)
 {
-    if (!isOpen() || reply.isEmpty())
-        return;
-    qint64 start = requestDoneNs + qint64(extraDelayMs) * 1000000;
-    if (m_pacing) {
-        // The request itself took 8 byte times on the line before the module saw it.
-        start += 8 * ByteTimeNs + qint64(m_latencyMs) * 1000000;
-        start = std::max(start, m_lineFreeNs);
-        m_lineFreeNs = start + reply.size() * ByteTimeNs;
-    }
-    m_queue.push_back({reply, start});
-    if (!m_txTimer.isActive())
-        pump();
-}
-
-void PtyPort::pump()
-{
-    while (!m_queue.empty()) {
-        Outgoing &head = m_queue.front();
-        // Timers wake with millisecond granularity; meeting a byte's time half a
-        // millisecond early keeps the average on time instead of always late.
-        const qint64 t = now() + TimerSlackNs;
-        qsizetype due = 0;
-        if (t >= head.startNs) {
-            due = m_pacing ? std::min<qsizetype>(head.bytes.size(), (t - head.startNs) / ByteTimeNs)
-                           : head.bytes.size();
-        }
-        if (due > head.written) {
-            const ssize_t n = ::write(m_master, head.bytes.constData() + head.written,
-                                      size_t(due - head.written));
-            if (n < 0 && errno != EINTR) {
-                m_txTimer.start(BlockedRetryMs);
-                return;
-            }
-            if (n > 0)
-                head.written += n;
-        }
-        if (head.written == head.bytes.size()) {
-            m_queue.pop_front();
-            continue;
-        }
-        if (head.written < due) {
-            m_txTimer.start(BlockedRetryMs); // partial write: the buffer is full
-            return;
-        }
-        // Sleep until the next byte is due, in slices that carry a few bytes, but never
-        // past the last byte: the reply must end when the line would end it.
-        const auto msUntil = [t](qint64 ns) { return int((ns - t + 999999) / 1000000); };
-        if (!m_pacing) {
-            m_txTimer.start(msUntil(head.startNs));
-            return;
-        }
-        const int nextMs = msUntil(head.startNs + (head.written + 1) * ByteTimeNs);
-        const int endMs = msUntil(head.startNs + head.bytes.size() * ByteTimeNs);
-        m_txTimer.start(t < head.startNs ? nextMs
-                                         : std::min(std::max(nextMs, PumpIntervalMs), endMs));
-        return;
-    }
+    ssize_t n;
+    do {
+        n = ::write(m_master, data, size_t(size));
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 
 } // namespace trv::sim

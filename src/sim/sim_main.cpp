@@ -87,7 +87,9 @@ int main(int argc, char *argv[])
     QObject::connect(&control, &ControlChannel::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     control.listen();
+    const QString tcp = module.tcpUrl();
+    const QString where = tcp.isEmpty() ? options.linkPath : options.linkPath + ' ' + tcp;
     if (!options.quiet)
-        printLine("ready " + options.linkPath.toLocal8Bit());
+        printLine("ready " + where.toLocal8Bit());
     return app.exec();
 }

@@ -9,7 +9,7 @@ const char HelpText[] = R"(Usage: trv572-sim --link PATH [options]
 A virtual TRV572 module on a pseudo-terminal. The terminal's slave device is
 published as a symbolic link at PATH; point the tool's port at it, for example
 TRV572_PORTS="COM1=PATH". Once the link exists the module prints one line
-"ready PATH" on standard output.
+"ready PATH" on standard output ("ready PATH tcp://127.0.0.1:PORT" with --tcp).
 
 Options ("--name VALUE" or "--name=VALUE"):
   --link PATH      where to publish the serial device (required). A stale
@@ -33,6 +33,10 @@ Options ("--name VALUE" or "--name=VALUE"):
   --trace          print "rx HEX" for every request the module accepts and
                    "tx HEX" for every reply it sends (as sent, faults
                    included), one line each.
+  --tcp PORT       also listen on TCP at 127.0.0.1:PORT, as a module behind a
+                   transparent serial-to-Ethernet gateway (0: a free port, named
+                   on the ready line). Same frames, same pacing; one client at
+                   a time, a new connection takes over from the old one.
   --exit-on-eof    exit when standard input ends (default: keep running, so
                    "< /dev/null" works).
   -q, --quiet      do not print the "ready PATH" line.
@@ -125,8 +129,12 @@ each, starting with "ok" or "error"):
                      over-battery 31, input-warn 32, gsm-error 36 (warnings)
   state              -> ok MODE STATE  (e.g. "ok manual 9")
   unplug             close the pseudo-terminal and remove the link, as an
-                     unplugged adapter; the module keeps running
-  plug               a new pseudo-terminal at the same link -> ok PATH
+                     unplugged adapter; the module keeps running. With --tcp
+                     it also drops the TCP client and refuses connections.
+  plug               a new pseudo-terminal at the same link (and TCP again at
+                     the same port) -> ok PATH [tcp://127.0.0.1:PORT]
+  drop [AFTER]       drop the TCP client now, as a gateway losing its network,
+                     or once AFTER more replies have reached it (1..1000000)
   help               -> ok followed by the command names
   quit               -> ok, then exit 0
 )";
@@ -150,8 +158,9 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
     const QCommandLineOption step("step", "", "MS");
     const QCommandLineOption exitOnEof("exit-on-eof", "");
     const QCommandLineOption quiet({"q", "quiet"}, "");
+    const QCommandLineOption tcp("tcp", "", "PORT");
     parser.addOptions({help, programVersion, link, address, version, noPacing, trace, latency,
-                       step, exitOnEof, quiet});
+                       step, exitOnEof, quiet, tcp});
 
     if (!parser.parse(args)) {
         *error = parser.errorText();
@@ -197,7 +206,8 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
     if (!number(address, 1, 254, options.address, &addr) ||
         !number(version, 0, 65535, options.version, &ver) ||
         !number(latency, 0, 10000, options.latencyMs, &options.latencyMs) ||
-        !number(step, 1, 60000, options.stepMs, &options.stepMs))
+        !number(step, 1, 60000, options.stepMs, &options.stepMs) ||
+        !number(tcp, 0, 65535, options.tcpPort, &options.tcpPort))
         return ParseResult::Error;
     options.address = uint8_t(addr);
     options.version = uint16_t(ver);

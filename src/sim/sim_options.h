@@ -17,6 +17,7 @@ struct SimOptions {
     int stepMs = 1000;
     bool exitOnEof = false;
     bool quiet = false; // no "ready PATH" line
+    int tcpPort = -1; // listen on 127.0.0.1 at this port too (0: any free port); -1: no TCP
 };
 
 enum class ParseResult { Run, Help, ProgramVersion, Error };

@@ -24,7 +24,19 @@ VirtualModule::VirtualModule(const SimOptions &options, QObject *parent)
 {
     m_port.setPacing(options.pacing);
     m_port.setLatencyMs(options.latencyMs);
-    connect(&m_port, &PtyPort::received, this, &VirtualModule::onBytes);
+    connect(&m_port, &PtyPort::received, this, [this](const QByteArray &bytes, qint64 atNs) {
+        onBytes(m_port, m_assembler, bytes, atNs);
+    });
+    if (options.tcpPort >= 0) {
+        m_tcp = std::make_unique<TcpLine>(quint16(options.tcpPort));
+        m_tcp->setPacing(options.pacing);
+        m_tcp->setLatencyMs(options.latencyMs);
+        connect(m_tcp.get(), &TcpLine::received, this,
+                [this](const QByteArray &bytes, qint64 atNs) {
+                    onBytes(*m_tcp, m_tcpAssembler, bytes, atNs);
+                });
+        connect(m_tcp.get(), &TcpLine::clientChanged, this, [this] { m_tcpAssembler.clear(); });
+    }
 
     m_stepTimer.setInterval(options.stepMs);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] { m_generator.step(); });
@@ -39,7 +51,7 @@ VirtualModule::VirtualModule(const SimOptions &options, QObject *parent)
 
 bool VirtualModule::start(QString *error)
 {
-    if (!m_port.open(error))
+    if (!m_port.open(error) || (m_tcp && !m_tcp->open(error)))
         return false;
     m_stepTimer.start();
     m_clockTimer.start();
@@ -82,16 +94,27 @@ void VirtualModule::unplug()
 {
     m_port.close();
     m_assembler.clear();
+    if (m_tcp)
+        m_tcp->close(); // connections are refused until the module is plugged again
 }
 
 bool VirtualModule::plug(QString *error)
 {
-    return m_port.open(error);
+    return m_port.open(error) && (!m_tcp || m_tcp->open(error));
 }
 
-void VirtualModule::onBytes(const QByteArray &bytes, qint64 atNs)
+bool VirtualModule::dropTcpClient(int afterReplies)
 {
-    for (const QByteArray &frame : m_assembler.feed(bytes)) {
+    if (!m_tcp)
+        return false;
+    m_tcp->dropClient(afterReplies);
+    return true;
+}
+
+void VirtualModule::onBytes(PacedLine &line, RequestAssembler &assembler,
+                            const QByteArray &bytes, qint64 atNs)
+{
+    for (const QByteArray &frame : assembler.feed(bytes)) {
         const Request request = decodeRequest(frame);
         if (!isAddressedTo(request, address()))
             continue;
@@ -105,7 +128,9 @@ void VirtualModule::onBytes(const QByteArray &bytes, qint64 atNs)
             continue;
         if (m_options.trace)
             printLine("tx " + sent->toHex());
-        m_port.send(*sent, atNs, m_extraDelayMs);
+        line.send(*sent, atNs, m_extraDelayMs);
+        if (&line == m_tcp.get())
+            m_tcp->replySent();
     }
 }
 

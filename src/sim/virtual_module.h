@@ -7,11 +7,14 @@
 #include "pty_port.h"
 #include "reply_fault.h"
 #include "sim_options.h"
+#include "tcp_line.h"
 
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QTimer>
+
+#include <memory>
 
 namespace trv::sim {
 
@@ -40,9 +43,14 @@ public:
     void unplug();
     bool plug(QString *error);
     QString linkPath() const { return m_port.linkPath(); }
+    // "tcp://127.0.0.1:PORT" when the module listens on TCP too; empty otherwise.
+    QString tcpUrl() const { return m_tcp ? m_tcp->url() : QString(); }
+    // Drops the TCP client now, or once afterReplies more replies have reached it.
+    bool dropTcpClient(int afterReplies);
 
 private:
-    void onBytes(const QByteArray &bytes, qint64 atNs);
+    void onBytes(PacedLine &line, RequestAssembler &assembler, const QByteArray &bytes,
+                 qint64 atNs);
     // The reply to a request for this module; empty when it gets none.
     QByteArray answer(const QByteArray &frame, const Request &request);
     bool applyWrite(int reg, uint16_t value);
@@ -54,6 +62,8 @@ private:
     ModuleClock m_clock;
     PtyPort m_port;
     RequestAssembler m_assembler;
+    std::unique_ptr<TcpLine> m_tcp;
+    RequestAssembler m_tcpAssembler;
     ReplyFault m_fault;
     int m_extraDelayMs = 0;
     QList<QPair<int, uint16_t>> m_writes;

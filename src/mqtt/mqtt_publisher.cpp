@@ -1,0 +1,331 @@
+#include "mqtt_publisher.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mosquitto.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcMqtt, "trv572.mqtt", QtWarningMsg)
+
+namespace trv::mqtt {
+namespace {
+
+constexpr int Qos = 1; // every message is acknowledged: nothing lost on a busy broker
+constexpr int MaxBackoffS = 30;
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QString errorText(int rc, int savedErrno) {
+    if (rc == MOSQ_ERR_ERRNO)
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    if (rc == MOSQ_ERR_EAI)
+        return QStringLiteral("the host name cannot be resolved");
+    return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+} // namespace
+
+// What the network thread and the publisher share. It lives as long as either of them,
+// so a thread still stuck in a connect when the program ends never touches freed memory.
+struct Publisher::Client {
+    Settings settings;
+    QString broker; // "host:port" for messages
+    mosquitto *mosq = nullptr;
+    std::thread thread;
+
+    std::mutex mutex; // guards what follows
+    std::condition_variable wake;
+    bool stopping = false;
+    bool finished = false;
+    Publisher *owner = nullptr; // null once the publisher is gone
+    QString lastProblem;        // said once, until it changes or a connection succeeds
+    int offlineMid = -1;
+    bool offlineSent = false;
+
+    std::atomic<bool> connected{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> refused{false}; // this attempt's login was refused (and said so)
+
+    ~Client() {
+        if (mosq)
+            mosquitto_destroy(mosq);
+    }
+
+    // Runs f(publisher) on the publisher's thread, if the publisher still exists.
+    template <typename F> void post(F f) {
+        std::lock_guard lock(mutex);
+        if (Publisher *p = owner)
+            QMetaObject::invokeMethod(
+                p, [p, f] { f(p); }, Qt::QueuedConnection);
+    }
+
+    void problem(const QString &message) {
+        {
+            std::lock_guard lock(mutex);
+            if (message == lastProblem || stopping)
+                return;
+            lastProblem = message;
+        }
+        post([message](Publisher *p) { emit p->connectionProblem(message); });
+    }
+
+    void run() {
+        int backoffS = 1;
+        while (!stopRequested) {
+            // Blocking (name lookup, TCP connect) but on this thread only.
+            refused = false;
+            errno = 0;
+            int rc = mosquitto_connect(mosq, settings.host.toUtf8().constData(), settings.port,
+                                       settings.keepAliveS);
+            const int connectErrno = errno;
+            if (rc == MOSQ_ERR_SUCCESS) {
+                bool wasConnected = false;
+                while (!stopRequested && (rc = mosquitto_loop(mosq, 1000, 1)) == MOSQ_ERR_SUCCESS) {
+                    if (connected) {
+                        wasConnected = true;
+                        backoffS = 1;
+                    }
+                }
+                connected = false;
+                // A lost connection and a refused login were said by the callbacks.
+                if (!stopRequested && !wasConnected && !refused)
+                    problem(QStringLiteral("no answer from the broker %1: %2")
+                                .arg(broker, errorText(rc, errno)));
+            } else {
+                problem(QStringLiteral("cannot connect to the broker %1: %2")
+                            .arg(broker, errorText(rc, connectErrno)));
+            }
+            std::unique_lock lock(mutex);
+            if (wake.wait_for(lock, std::chrono::seconds(backoffS), [this] { return stopping; }))
+                break;
+            backoffS = std::min(backoffS * 2, MaxBackoffS);
+        }
+        std::lock_guard lock(mutex);
+        finished = true;
+        wake.notify_all();
+    }
+
+    static void onConnect(mosquitto *, void *obj, int rc) {
+        auto *c = static_cast<Client *>(obj);
+        if (rc != 0) {
+            c->refused = true;
+            c->problem(QStringLiteral("the broker %1 refused the connection: %2")
+                           .arg(c->broker, QString::fromUtf8(mosquitto_connack_string(rc))));
+            return;
+        }
+        c->connected = true;
+        {
+            std::lock_guard lock(c->mutex);
+            c->lastProblem.clear();
+        }
+        if (!c->settings.topics.discoveryPrefix.isEmpty())
+            mosquitto_subscribe(c->mosq, nullptr,
+                                c->settings.topics.discoveryStatus().toUtf8().constData(), Qos);
+        c->post([](Publisher *p) { p->onConnected(); });
+    }
+
+    static void onDisconnect(mosquitto *, void *obj, int rc) {
+        auto *c = static_cast<Client *>(obj);
+        const bool was = c->connected.exchange(false);
+        if (rc != 0 && was)
+            c->problem(QStringLiteral("lost the connection to the broker %1; reconnecting")
+                           .arg(c->broker));
+    }
+
+    static void onPublish(mosquitto *, void *obj, int mid) {
+        auto *c = static_cast<Client *>(obj);
+        std::lock_guard lock(c->mutex);
+        if (mid == c->offlineMid) {
+            c->offlineSent = true;
+            c->wake.notify_all();
+        }
+    }
+
+    static void onMessage(mosquitto *, void *obj, const mosquitto_message *message) {
+        auto *c = static_cast<Client *>(obj);
+        const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
+        // Home Assistant came back: it forgot the entities that it was not told retained.
+        if (payload == "online")
+            c->post([](Publisher *p) { p->publishDiscovery(); });
+    }
+};
+
+Publisher::Publisher(Settings settings, QObject *parent)
+    : QObject(parent), m_client(std::make_shared<Client>()) {
+    m_client->settings = std::move(settings);
+    m_client->owner = this;
+    const Settings &s = m_client->settings;
+    m_client->broker =
+        (s.host.contains(u':') ? '[' + s.host + ']' : s.host) + ':' + QString::number(s.port);
+}
+
+Publisher::~Publisher() {
+    stop();
+    std::lock_guard lock(m_client->mutex);
+    m_client->owner = nullptr;
+}
+
+bool Publisher::start(QString *error) {
+    initLibrary();
+    Client &c = *m_client;
+    const Settings &s = c.settings;
+    if (!s.caFile.isEmpty()) {
+        const QFileInfo ca(s.caFile);
+        if (!ca.isFile() || !ca.isReadable()) {
+            *error = QStringLiteral("cannot read the CA file %1").arg(s.caFile);
+            return false;
+        }
+    }
+    // A fixed client id: a restarted monitor takes its old session over at once, so the
+    // old session's last will cannot arrive after the new "online".
+    const QByteArray clientId = "trv572-" + s.topics.name.toUtf8();
+    c.mosq = mosquitto_new(clientId.constData(), true, &c);
+    if (!c.mosq) {
+        *error = QStringLiteral("cannot create the MQTT client: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    mosquitto_threaded_set(c.mosq, true);
+    mosquitto_int_option(c.mosq, MOSQ_OPT_TCP_NODELAY, 1);
+    mosquitto_connect_callback_set(c.mosq, &Client::onConnect);
+    mosquitto_disconnect_callback_set(c.mosq, &Client::onDisconnect);
+    mosquitto_publish_callback_set(c.mosq, &Client::onPublish);
+    mosquitto_message_callback_set(c.mosq, &Client::onMessage);
+
+    const QByteArray will = s.topics.availability().toUtf8();
+    int rc = mosquitto_will_set(c.mosq, will.constData(), 7, "offline", Qos, true);
+    if (rc == MOSQ_ERR_SUCCESS && !s.user.isEmpty())
+        rc = mosquitto_username_pw_set(c.mosq, s.user.toUtf8().constData(),
+                                       s.password.isNull() ? nullptr : s.password.constData());
+    if (rc == MOSQ_ERR_SUCCESS && !s.caFile.isEmpty())
+        rc = mosquitto_tls_set(c.mosq, QFile::encodeName(s.caFile).constData(), nullptr, nullptr,
+                               nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = QStringLiteral("MQTT settings refused: %1").arg(errorText(rc, errno));
+        return false;
+    }
+    m_discovery = discoveryMessages(s.topics);
+    c.thread = std::thread([client = m_client] { client->run(); });
+    return true;
+}
+
+bool Publisher::isConnected() const {
+    return m_client->connected;
+}
+
+bool Publisher::send(const QString &topic, const QByteArray &payload, bool retain, int *mid) {
+    if (!m_client->mosq)
+        return false;
+    const int rc = mosquitto_publish(m_client->mosq, mid, topic.toUtf8().constData(),
+                                     int(payload.size()), payload.constData(), Qos, retain);
+    if (rc != MOSQ_ERR_SUCCESS)
+        qCDebug(lcMqtt) << "publish to" << topic << "failed:" << mosquitto_strerror(rc);
+    return rc == MOSQ_ERR_SUCCESS;
+}
+
+void Publisher::onConnected() {
+    if (!isConnected())
+        return;
+    emit connected(m_client->broker);
+    publishAvailability();
+    publishDiscovery();
+    while (!m_queuedEvents.empty() && isConnected()) {
+        if (send(m_client->settings.topics.event(), m_queuedEvents.front(), false))
+            ++m_counters.events;
+        m_queuedEvents.pop_front();
+    }
+}
+
+void Publisher::publishAvailability() {
+    if (isConnected())
+        send(m_client->settings.topics.availability(), m_online ? "online" : "offline", true);
+}
+
+void Publisher::publishDiscovery() {
+    if (!isConnected())
+        return;
+    for (const Message &m : m_discovery)
+        send(m.topic, m.payload, m.retain);
+}
+
+void Publisher::setAvailable(bool online) {
+    if (m_online == online && m_availabilityKnown)
+        return;
+    m_online = online;
+    m_availabilityKnown = true;
+    publishAvailability();
+}
+
+void Publisher::publishState(const QByteArray &json) {
+    if (isConnected() && send(m_client->settings.topics.state(), json, false))
+        ++m_counters.states;
+    else
+        ++m_counters.statesDropped;
+}
+
+void Publisher::publishEvent(const QByteArray &json) {
+    if (isConnected() && m_queuedEvents.empty()) {
+        if (send(m_client->settings.topics.event(), json, false)) {
+            ++m_counters.events;
+            return;
+        }
+    }
+    if (int(m_queuedEvents.size()) >= m_client->settings.maxQueuedEvents) {
+        m_queuedEvents.pop_front(); // the oldest go first, as in the event log
+        ++m_counters.eventsDropped;
+    }
+    m_queuedEvents.push_back(json);
+}
+
+PublisherCounters Publisher::counters() const {
+    return m_counters;
+}
+
+void Publisher::stop(int waitMs) {
+    Client &c = *m_client;
+    if (!c.thread.joinable())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    m_online = false;
+    if (isConnected()) {
+        // Held across the publish: the acknowledgement may come before publish returns.
+        std::unique_lock lock(c.mutex);
+        int mid = -1;
+        if (send(c.settings.topics.availability(), "offline", true, &mid)) {
+            c.offlineMid = mid;
+            c.wake.wait_until(lock, deadline, [&c] { return c.offlineSent || !c.connected; });
+        }
+    }
+    {
+        std::lock_guard lock(c.mutex);
+        c.stopping = true;
+        c.stopRequested = true;
+        c.wake.notify_all();
+    }
+    mosquitto_disconnect(c.mosq);
+    std::unique_lock lock(c.mutex);
+    if (c.wake.wait_until(lock, deadline + std::chrono::milliseconds(waitMs),
+                          [&c] { return c.finished; })) {
+        lock.unlock();
+        c.thread.join();
+    } else {
+        // Stuck in a name lookup or a connect: it ends on its own and frees the client.
+        lock.unlock();
+        c.thread.detach();
+    }
+}
+
+} // namespace trv::mqtt

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "monitor/event_log.h"
+#include "monitor/reading_schema.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What the publisher sends where: topic names, the Home Assistant discovery messages and
+// the event payloads. Plain functions over the reading schema, so they are tested alone.
+namespace trv::mqtt {
+
+constexpr int DefaultPort = 1883;
+constexpr int DefaultTlsPort = 8883;
+
+struct BrokerAddress {
+    QString host;
+    int port = 0; // 0: the default for the transport
+};
+
+// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; nullopt with a reason otherwise.
+std::optional<BrokerAddress> parseBrokerAddress(const QString &text, QString *error);
+
+// A name that is safe as one topic level and an entity id: letters, digits, '_' and '-',
+// lower case; anything else becomes '_'.
+QString topicName(const QString &text);
+// The default name of a module: its port ("com5", "gateway7_4001", "ttyusb0") and,
+// for an address other than 1, "_a" and the address.
+QString defaultModuleName(const QString &port, int address);
+
+struct Topics {
+    QString prefix;          // "trv572/<name>"
+    QString name;            // the module's name, also the node id of discovery
+    QString discoveryPrefix; // "homeassistant"; empty: no discovery
+
+    QString availability() const { return prefix + QStringLiteral("/availability"); }
+    QString state() const { return prefix + QStringLiteral("/state"); }
+    QString event() const { return prefix + QStringLiteral("/event"); }
+    // Home Assistant announces a restart here; discovery is sent again then.
+    QString discoveryStatus() const { return discoveryPrefix + QStringLiteral("/status"); }
+};
+
+struct Message {
+    QString topic;
+    QByteArray payload;
+    bool retain = false;
+};
+
+// One retained config message per reading: a sensor for numbers and texts (with unit and
+// device class where the unit gives one), a binary_sensor for flags and alarms.
+std::vector<Message> discoveryMessages(const Topics &topics);
+
+// {"time", "event", "key", "text"}: the event kind as in the event log ("alarm_on",
+// "state", "link_lost" ...), the alarm, state or mode key, the text in the chosen language.
+QByteArray eventJson(const monitor::Event &event);
+
+} // namespace trv::mqtt

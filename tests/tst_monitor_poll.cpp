@@ -341,6 +341,41 @@ private slots:
         QCOMPARE(stale[1][0].toBool(), false);
     }
 
+    void snapshotsAreCurrentOnlyWhereTheTickRead() {
+        m_sim->control("set 13 499");
+        m_sim->control("alarm over-speed 1");
+        QSignalSpy taken(m_poll.get(), &PollCycle::snapshotTaken);
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.size(), 1);
+        auto snap = taken[0][0].value<ReadingSnapshot>();
+        QCOMPARE(snap.link, QString("answering"));
+        QVERIFY(snap.at("generator_frequency").current);
+        QCOMPARE(snap.at("generator_frequency").value.toDouble(), 49.9);
+        QCOMPARE(snap.alarmKeys(AlarmList::Shutdown), QStringList{"shutdown_over_speed"});
+
+        // Measurements silent: their readings are not current, the status ones are.
+        QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.size(), 2);
+        snap = taken[1][0].value<ReadingSnapshot>();
+        QCOMPARE(snap.link, QString("answering"));
+        QVERIFY(!snap.at("generator_frequency").current);
+        QVERIFY(snap.at("mode").current);
+
+        // The re-synchronising tick forgets what was read before it.
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.size(), 3);
+        snap = taken[2][0].value<ReadingSnapshot>();
+        QVERIFY(!snap.at("generator_frequency").current);
+        QVERIFY(!snap.at("generator_frequency").value.isValid());
+        QVERIFY(!snap.at("mode").current);
+
+        m_poll->Sample_Timer_Tick();
+        snap = taken[3][0].value<ReadingSnapshot>();
+        QVERIFY(snap.at("generator_frequency").current);
+        QVERIFY(snap.at("mode").current);
+    }
+
     void failedCaptionReadKeepsResynchronising() {
         QCOMPARE(m_sim->control("fault silence 2"), QString("ok")); // measurements and status
         m_poll->Sample_Timer_Tick();

@@ -1,5 +1,8 @@
 #include "event_log.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace trv::monitor {
 
 namespace {
@@ -109,13 +112,29 @@ std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {
     return out;
 }
 
+namespace {
+QString eventTime(const Event &e) {
+    return e.time.toOffsetFromUtc(e.time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+} // namespace
+
+QByteArray eventCsvRow(const Event &e) {
+    return eventTime(e).toLatin1() + ',' + eventKindKey(e.kind).toLatin1() + ',' +
+           csvField(e.key) + ',' + csvField(e.text) + '\n';
+}
+
+QByteArray eventJson(const Event &e) {
+    const QJsonObject o{{QStringLiteral("time"), eventTime(e)},
+                        {QStringLiteral("kind"), eventKindKey(e.kind)},
+                        {QStringLiteral("key"), e.key},
+                        {QStringLiteral("text"), e.text}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
 QByteArray EventLog::csv() const {
     QByteArray out = "time,kind,key,text\n";
-    for (const Event &e : m_events) {
-        const QDateTime t = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
-        out += t.toString(Qt::ISODateWithMs).toLatin1() + ',' + eventKindKey(e.kind).toLatin1() +
-               ',' + csvField(e.key) + ',' + csvField(e.text) + '\n';
-    }
+    for (const Event &e : m_events)
+        out += eventCsvRow(e);
     return out;
 }
 

@@ -27,6 +27,10 @@ QString eventKindKey(EventKind kind);
 QString eventKindText(EventKind kind, Lang lang);
 // "2026-12-13 10:20:30  Alarm  Over speed"
 QString eventLine(const Event &event, Lang lang);
+// One row of EventLog::csv(), with its line end.
+QByteArray eventCsvRow(const Event &event);
+// {"time", "kind", "key", "text"} on one line, without a line end.
+QByteArray eventJson(const Event &event);
 
 class EventLog {
 public:

@@ -101,9 +101,21 @@ void PollCycle::Sample_Timer_Tick() {
         poll();
 }
 
+QString PollCycle::linkState(bool answered) const {
+    if (answered)
+        return QStringLiteral("answering");
+    if (!m_link.isOpen())
+        return m_link.lastError() == LinkError::PortLost ? QStringLiteral("port_lost")
+                                                         : QStringLiteral("not_open");
+    return m_link.lastError() == LinkError::PortLost ? QStringLiteral("port_lost")
+                                                     : QStringLiteral("no_answer");
+}
+
 void PollCycle::resync() {
     // Pending requests wait for the first polling tick.
     setStale(true);
+    // The port may have been reopened on another module: what was known no longer holds.
+    m_readings.reset();
     if (m_pageEntry) {
         m_pageEntry();
     } else {
@@ -111,7 +123,9 @@ void PollCycle::resync() {
             m_link.Open_Port();
         readCaptions();
     }
-    checkModuleVersion();
+    const bool answered = checkModuleVersion() && !Resync_Pending;
+    emit snapshotTaken(m_readings.decode(QDateTime::currentDateTime(), linkState(answered),
+                                         nullptr, nullptr));
     emit tickFinished(false, false, false);
 }
 
@@ -129,7 +143,9 @@ void PollCycle::poll() {
     const auto &m = requests::MeasurementBlock;
     const bool measurementsOk =
         m_link.Read(m_address, m.func, int16_t(m.start), m.count, m.replySize);
+    QByteArray measurementReply;
     if (measurementsOk) {
+        measurementReply = m_link.Reply_Buf;
         MeasurementContext context{m_lang, m_column.switchCaption(), m_decimalPoint};
         emit measurementsShown(Set_Display_Value(m_link.Reply_Buf, context));
     } else {
@@ -139,7 +155,9 @@ void PollCycle::poll() {
 
     const auto &b = requests::StatusBits;
     const bool statusOk = m_link.Read(m_address, b.func, int16_t(b.start), b.count, b.replySize);
+    QByteArray statusReply;
     if (statusOk) {
+        statusReply = m_link.Reply_Buf;
         StatusContext context = m_statusContext;
         context.lang = m_lang;
         if (const auto view = Display_Status(m_link.Reply_Buf, context, m_status))
@@ -154,6 +172,10 @@ void PollCycle::poll() {
 
     setStale(!(measurementsOk && statusOk));
     setLamps(txdLamp(), true);
+    emit snapshotTaken(m_readings.decode(QDateTime::currentDateTime(),
+                                         linkState(measurementsOk || statusOk),
+                                         measurementsOk ? &measurementReply : nullptr,
+                                         statusOk ? &statusReply : nullptr));
     emit tickFinished(true, measurementsOk, statusOk);
 }
 

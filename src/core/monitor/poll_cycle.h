@@ -5,6 +5,7 @@
 #include "link/exchange_cycle.h"
 #include "measurement_display.h"
 #include "monitor_texts.h"
+#include "reading_schema.h"
 #include "remote_commands.h"
 #include "status_display.h"
 #include "voltage_column.h"
@@ -45,7 +46,10 @@ public:
     // --- settings of the owner ---
     void setModuleAddress(uint8_t address) { m_address = address; }
     uint8_t moduleAddress() const { return m_address; }
-    void setLanguage(Lang lang) { m_lang = lang; }
+    void setLanguage(Lang lang) {
+        m_lang = lang;
+        m_readings.setLanguage(lang);
+    }
     Lang language() const { return m_lang; }
     void setDecimalPoint(const QString &point) { m_decimalPoint = point; }
     // Positions of Comb_Fule_Type and Comb_Sensor_Type (0: inputs 3 and 4 are digital).
@@ -106,9 +110,12 @@ signals:
     void settingRefused(trv::monitor::PollCycle::Setting setting, const QString &message);
     // polled: false for a re-synchronising tick.
     void tickFinished(bool polled, bool measurementsOk, bool statusOk);
+    // The readings of every tick, current only where this tick's read carried them.
+    void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
 
 private:
     void setStale(bool stale);
+    QString linkState(bool answered) const;
     void resync();
     void poll();
     void serveSetting();
@@ -132,6 +139,7 @@ private:
     StatusState m_status;
     VoltageColumn m_column;
     bool m_stale = false;
+    ReadingDecoder m_readings;
 };
 
 } // namespace trv::monitor

@@ -2,6 +2,9 @@
 #include "ctl_process.h"
 #include "sim_process.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -34,6 +37,30 @@ QMap<QString, QString> labels(const QString &out) {
             map.insert(line.left(colon), line.mid(colon + 2));
     }
     return map;
+}
+
+// One CSV line into its fields ('"' quotes a field holding ',', '"' or a line end).
+QStringList csvFields(const QString &line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                fields.last() += c, ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.last() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << QString();
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
 }
 
 } // namespace
@@ -137,6 +164,89 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // Three ticks: all read; the measurement read silent; the re-synchronisation that
+    // follows reads no readings at all.
+    void machineFormatsLeaveStaleReadingsEmpty() {
+        for (const char *line : {"set 13 499", "alarm over-speed 1", "fault silence 1 after 3"})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        const Run json = runCtl(m_sim->device(), {"monitor", "--format", "json", "--count", "3"});
+        QVERIFY2(json.finished && json.code == 0, qPrintable(json.err));
+        const QStringList lines = json.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QList<QJsonObject> ticks;
+        for (const QString &line : lines) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+            QVERIFY2(doc.isObject(), qPrintable(error.errorString() + ": " + line));
+            ticks << doc.object();
+            QVERIFY(QDateTime::fromString(ticks.last()["time"].toString(), Qt::ISODateWithMs)
+                        .isValid());
+        }
+        QCOMPARE(ticks[0]["link"].toString(), QString("answering"));
+        QCOMPARE(ticks[0]["generator_frequency"].toDouble(), 49.9);
+        QCOMPARE(ticks[0]["shutdowns"].toArray().first()["key"].toString(),
+                 QString("shutdown_over_speed"));
+        QCOMPARE(ticks[0]["shutdowns"].toArray().first()["text"].toString(),
+                 QString("Over speed"));
+        QVERIFY(ticks[1]["generator_frequency"].isNull());
+        QVERIFY(ticks[1]["battery_voltage"].isNull());
+        QVERIFY(!ticks[1]["mode"].isNull());
+        QVERIFY(ticks[1]["shutdowns"].isArray());
+        QVERIFY(ticks[2]["generator_frequency"].isNull());
+        QVERIFY(ticks[2]["mode"].isNull());
+        QVERIFY(ticks[2]["shutdowns"].isNull());
+
+        QCOMPARE(m_sim->control("fault silence 1 after 3"), QString("ok"));
+        const Run csv = runCtl(m_sim->device(),
+                               {"monitor", "--format", "csv", "--count", "3", "--interval", "1"});
+        QVERIFY2(csv.finished && csv.code == 0, qPrintable(csv.err));
+        const QStringList rows = csv.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 4);
+        const QStringList header = csvFields(rows[0]);
+        QCOMPARE(header.mid(0, 2), (QStringList{"time", "link"}));
+        const int freq = header.indexOf("generator_frequency");
+        const int mode = header.indexOf("mode");
+        QVERIFY(freq > 1 && mode > 1);
+        for (const QString &row : rows.mid(1))
+            QCOMPARE(csvFields(row).size(), header.size());
+        QCOMPARE(csvFields(rows[1])[freq], QString("49.9"));
+        QCOMPARE(csvFields(rows[2])[freq], QString());
+        QVERIFY(!csvFields(rows[2])[mode].isEmpty());
+        QCOMPARE(csvFields(rows[3])[mode], QString());
+    }
+
+    void eventsAsTheyHappen_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("expected"); // a piece of each line, in order
+        QTest::newRow("text") << "text"
+                              << QStringList{"Alarm  Over speed", "No answer", "Answering"};
+        QTest::newRow("json") << "json"
+                              << QStringList{"\"kind\":\"alarm_on\"", "\"kind\":\"link_lost\"",
+                                             "\"kind\":\"link_back\""};
+        QTest::newRow("csv") << "csv"
+                             << QStringList{"time,kind,key,text",
+                                            ",alarm_on,shutdown_over_speed,Over speed",
+                                            ",link_lost,,", ",link_back,,"};
+    }
+    void eventsAsTheyHappen() {
+        QFETCH(QString, format);
+        QFETCH(QStringList, expected);
+        // An alarm already set, then a tick with both reads silent, then the answer again.
+        for (const char *line : {"alarm over-speed 1", "fault silence 2 after 3"})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        const Run r = runCtl(m_sim->device(),
+                             {"monitor", "--events", "--format", format, "--count", "3"});
+        QVERIFY2(r.finished && r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].contains(expected[i]), qPrintable(lines[i]));
+        if (format == "json") {
+            for (const QString &line : lines)
+                QVERIFY(QJsonDocument::fromJson(line.toUtf8()).isObject());
+        }
+    }
+
     void commandsAndPresets_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("control"); // what to ask the module afterwards
@@ -208,6 +318,14 @@ private slots:
             << QStringList{"command", "test"} << "" << 2 << "unknown remote command";
         QTest::newRow("monitor bad option")
             << QStringList{"monitor", "--twice"} << "" << 2 << "only --once";
+        QTest::newRow("monitor interval below a tick")
+            << QStringList{"monitor", "--interval", "0.5"} << "" << 2 << "--interval takes";
+        QTest::newRow("monitor interval not a number")
+            << QStringList{"monitor", "--interval", "soon"} << "" << 2 << "--interval takes";
+        QTest::newRow("monitor format unknown")
+            << QStringList{"monitor", "--format", "xml"} << "" << 2 << "--format takes";
+        QTest::newRow("monitor count zero")
+            << QStringList{"monitor", "--count", "0"} << "" << 2 << "--count takes";
         QTest::newRow("command unanswered")
             << QStringList{"command", "start"} << "silence" << 1 << "not answered";
         QTest::newRow("write unanswered")

@@ -1,6 +1,8 @@
 // Live readings on stdout: what the Remote supervision page shows, one line per label.
 #include "cli.h"
+#include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
+#include "monitor/reading_schema.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -87,10 +89,61 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+enum class Format { Text, Json, Csv };
+
+// The choices of the monitor's own options; false with a usage message.
+struct MonitorChoices {
+    Format format = Format::Text;
+    int intervalMs = 1000;
+    int count = 0; // 0: until interrupted
+    bool events = false;
+};
+
+bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
+    if (options.isSet("format")) {
+        const QString f = options.value("format");
+        if (f == "text")
+            c->format = Format::Text;
+        else if (f == "json")
+            c->format = Format::Json;
+        else if (f == "csv")
+            c->format = Format::Csv;
+        else
+            return *error = "--format takes text, json or csv, not " + f, false;
+    }
+    if (options.isSet("interval")) {
+        bool ok = false;
+        const double seconds = options.value("interval").toDouble(&ok);
+        // One polling tick is the shortest period; a day is the longest that makes sense.
+        if (!ok || !(seconds >= 1.0) || seconds > 86400.0)
+            return *error = "--interval takes seconds from 1 to 86400, not " +
+                            options.value("interval"),
+                   false;
+        c->intervalMs = int(seconds * 1000.0 + 0.5);
+    }
+    if (options.isSet("count")) {
+        bool ok = false;
+        c->count = options.value("count").toInt(&ok);
+        if (!ok || c->count < 1)
+            return *error = "--count takes a whole number of at least 1, not " +
+                            options.value("count"),
+                   false;
+    }
+    c->events = options.isSet("events");
+    return true;
+}
+
 int runMonitor(const Options &options, const QStringList &args) {
     if (!args.isEmpty())
-        return fail("monitor takes only --once, not " + args.first(), ExitUsage);
+        return fail("monitor takes no arguments, not " + args.first(), ExitUsage);
+    MonitorChoices choices;
+    QString usage;
+    if (!parseChoices(options, &choices, &usage))
+        return fail(usage, ExitUsage);
     const bool once = options.isSet("once");
+    if (once && (choices.count || choices.events))
+        return fail("--once goes with neither --count nor --events", ExitUsage);
+    const Lang lang = options.lang == "zh" ? Lang::Chinese : Lang::English;
 
     SerialLink link;
     QString error;
@@ -101,7 +154,7 @@ int runMonitor(const Options &options, const QStringList &args) {
 
     PollCycle poll(link);
     poll.setModuleAddress(uint8_t(options.address));
-    poll.setLanguage(options.lang == "zh" ? Lang::Chinese : Lang::English);
+    poll.setLanguage(lang);
 
     bool stopping = false;
     // The page entry of a re-synchronising tick: reopen a port that was lost.
@@ -115,16 +168,53 @@ int runMonitor(const Options &options, const QStringList &args) {
 
     LabelTexts labels;
     std::optional<StatusView> status;
+    std::optional<ReadingSnapshot> snapshot;
     QObject::connect(&poll, &PollCycle::measurementsShown,
                      [&](const LabelTexts &l) { labels = l; });
     QObject::connect(&poll, &PollCycle::statusShown, [&](const StatusView &v) { status = v; });
+    QObject::connect(&poll, &PollCycle::snapshotTaken,
+                     [&](const ReadingSnapshot &s) { snapshot = s; });
 
     QTextStream out(stdout);
-    auto print = [&] {
+    out.setEncoding(QStringConverter::Utf8);
+    bool first = true;
+    auto printText = [&] {
+        if (!first)
+            out << '\n';
+        first = false;
         for (const auto &[name, text] : labels.items())
             out << name << ": " << text << '\n';
         for (const QString &line : statusLines(*status))
             out << line << '\n';
+        out.flush();
+    };
+    // json and csv: every tick, with what was not read at it left null or empty.
+    auto printSnapshot = [&](const ReadingSnapshot &s) {
+        if (choices.format == Format::Json) {
+            out << snapshotJson(s) << '\n';
+        } else {
+            if (first)
+                out << csvHeader() << '\n';
+            out << snapshotCsv(s) << '\n';
+        }
+        first = false;
+        out.flush();
+    };
+    auto printEvent = [&](const Event &e) {
+        switch (choices.format) {
+        case Format::Text:
+            out << eventLine(e, lang) << '\n';
+            break;
+        case Format::Json:
+            out << eventJson(e) << '\n';
+            break;
+        case Format::Csv:
+            if (first)
+                out << "time,kind,key,text\n";
+            out << eventCsvRow(e);
+            break;
+        }
+        first = false;
         out.flush();
     };
 
@@ -145,7 +235,10 @@ int runMonitor(const Options &options, const QStringList &args) {
                             .arg(measurementsOk ? "status" : "measurement",
                                  linkErrorText(link.lastError())));
         }
-        print();
+        if (choices.format == Format::Text)
+            printText();
+        else if (snapshot)
+            printSnapshot(*snapshot);
         return ExitOk;
     }
 
@@ -161,24 +254,43 @@ int runMonitor(const Options &options, const QStringList &args) {
             loop.quit();
         });
     }
+    const QString period = choices.intervalMs == 1000
+                               ? QStringLiteral("every second")
+                               : QStringLiteral("every %1 s").arg(choices.intervalMs / 1000.0);
     QObject::connect(&poll, &PollCycle::staleChanged, [&](bool stale) {
         if (stale && !stopping)
             note("no answer from the module (" + linkErrorText(link.lastError()) +
-                 "); retrying every second");
+                 "); retrying " + period);
         else if (!stale)
             note("the module answers again");
     });
-    bool first = true;
+    EventLog events;
+    int ticks = 0;
     QObject::connect(&poll, &PollCycle::tickFinished, [&](bool polled, bool m, bool s) {
-        if (stopping || !polled || !m || !s)
+        if (stopping)
             return;
-        if (!first)
-            out << '\n';
-        first = false;
-        print();
+        if (choices.events) {
+            if (snapshot) {
+                const QDateTime time = snapshot->time;
+                for (const Event &e : events.link(time, snapshot->link == "answering"))
+                    printEvent(e);
+                for (const Event &e : events.observe(*snapshot))
+                    printEvent(e);
+            }
+        } else if (choices.format == Format::Text) {
+            if (polled && m && s)
+                printText();
+        } else if (snapshot) {
+            printSnapshot(*snapshot);
+        }
+        snapshot.reset();
+        if (choices.count && ++ticks >= choices.count) {
+            stopping = true;
+            loop.quit();
+        }
     });
     QTimer timer;
-    timer.setInterval(1000);
+    timer.setInterval(choices.intervalMs);
     QObject::connect(&timer, &QTimer::timeout, &poll, &PollCycle::Sample_Timer_Tick);
     timer.start();
     QTimer::singleShot(0, &poll, &PollCycle::Sample_Timer_Tick);
@@ -186,9 +298,23 @@ int runMonitor(const Options &options, const QStringList &args) {
     return ExitOk;
 }
 
-RegisterCommand monitor{{"monitor", "monitor [--once]",
-                         "print the live readings, once or every second until Ctrl+C", runMonitor,
-                         {QCommandLineOption("once", "print one set of readings and exit")}}};
+RegisterCommand monitor{
+    {"monitor",
+     "monitor [--once] [--format text|json|csv] [--interval SECONDS] [--count N] [--events]",
+     "print the live readings, once or every polling tick until Ctrl+C",
+     runMonitor,
+     {QCommandLineOption("once", "print one set of readings and exit"),
+      QCommandLineOption("format",
+                         "text (window names and texts, for people), json (one object per "
+                         "line) or csv (a header row, then one row per tick)",
+                         "FORMAT", "text"),
+      QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
+      QCommandLineOption("count", "stop after N ticks", "N"),
+      QCommandLineOption("events",
+                         "print alarms on and off, state and mode changes and link losses "
+                         "as they happen instead of the readings")},
+     "json and csv carry every reading of the schema in the README under its key; a reading "
+     "the tick could not read is null (json) or empty (csv), never an old value."}};
 
 } // namespace
 } // namespace trv::cli

@@ -5,8 +5,10 @@
 #include "live_monitor.h"
 #include "monitor_widgets.h"
 #include "sim_process.h"
+#include "trend_chart.h"
 
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +88,99 @@ private slots:
         m_main.reset();
         m_messages.reset();
         m_sim.reset();
+    }
+
+    // Record_Command writes one CSV row per tick to the chosen file until Stop; a lost
+    // port closes the file with every row in it.
+    void recordWritesTheReadings() {
+        openMain();
+        const QString path = m_dir->filePath("run.csv");
+        QStringList titles;
+        m_main->liveMonitor->setPathChooser([&](const QString &title, const QString &) {
+            titles << title;
+            return path;
+        });
+        auto *record = child<QPushButton>("Record_Command");
+        QCOMPARE(record->text(), QString("Record"));
+        QVERIFY(goodTick());
+        QTest::mouseClick(record, Qt::LeftButton);
+        QCOMPARE(titles.size(), 1);
+        QVERIFY(m_main->liveMonitor->recorder().isRecording());
+        QCOMPARE(record->text(), QString("Stop"));
+        QVERIFY(goodTick());
+        QVERIFY(goodTick());
+        QVERIFY2(text("Record_Label").startsWith("Recording 0:00:0"),
+                 qPrintable(text("Record_Label")));
+        QVERIFY(text("Record_Label").contains("bytes") || text("Record_Label").contains("KiB"));
+        QTest::mouseClick(record, Qt::LeftButton);
+        QVERIFY(!m_main->liveMonitor->recorder().isRecording());
+        QCOMPARE(record->text(), QString("Record"));
+        const int rows = m_main->liveMonitor->recorder().rows();
+        QVERIFY(rows >= 2);
+        QCOMPARE(text("Record_Label").left(9), QString("Recorded "));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), rows + 2); // header, rows, nothing after the last line end
+        QVERIFY(lines[0].startsWith("time,link,"));
+        for (int i = 1; i <= rows; ++i)
+            QCOMPARE(lines[i].count(','), lines[0].count(','));
+        QVERIFY(goodTick()); // nothing more after Stop
+        QCOMPARE(QFile(path).size(), file.size());
+
+        // Recording again, then the port vanishes.
+        QTest::mouseClick(record, Qt::LeftButton);
+        QVERIFY(m_main->liveMonitor->recorder().isRecording());
+        QVERIFY(goodTick());
+        QVERIFY(m_sim->control("unplug").startsWith("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->liveMonitor->recorder().isRecording(), 10000);
+        QVERIFY(QFile(path).size() > lines[0].size());
+        QCOMPARE(record->text(), QString("Record"));
+
+        // A cancelled file choice records nothing.
+        m_main->liveMonitor->setPathChooser([](const QString &, const QString &) { return QString(); });
+        QTest::mouseClick(record, Qt::LeftButton);
+        QVERIFY(!m_main->liveMonitor->recorder().isRecording());
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    // The trend takes every tick; the event list shows alarms, commands and the link,
+    // newest first, and exports them as CSV.
+    void trendAndEvents() {
+        QCOMPARE(m_sim->control("alarm over-speed 1"), QString("ok"));
+        openMain();
+        QVERIFY(goodTick());
+        auto *trend = child<TrendChart>("Trend_Chart");
+        QVERIFY(trend->historySize() >= 1);
+        auto *events = child<QListWidget>("Event_List");
+        QTRY_VERIFY(events->count() >= 1);
+        QVERIFY2(events->item(0)->text().endsWith("Alarm  Over speed"),
+                 qPrintable(events->item(0)->text()));
+        QTest::mouseClick(child<QPushButton>("Remote_Command_0"), Qt::LeftButton);
+        QVERIFY(events->item(0)->text().endsWith("Command  start"));
+        QCOMPARE(m_sim->control("alarm over-speed 0"), QString("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(events->item(0)->text().endsWith("Cleared  Over speed"), 5000);
+
+        const QString path = m_dir->filePath("events.csv");
+        m_main->liveMonitor->setPathChooser([&](const QString &, const QString &) { return path; });
+        QTest::mouseClick(child<QPushButton>("Export_Events_Command"), Qt::LeftButton);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(file.readAll());
+        QVERIFY(csv.startsWith("time,kind,key,text\n"));
+        QVERIFY(csv.contains(",alarm_on,shutdown_over_speed,Over speed\n"));
+        QVERIFY(csv.contains(",command,start,"));
+        QVERIFY(csv.contains(",alarm_off,shutdown_over_speed,Over speed\n"));
+    }
+
+    void recordAndTrendInChinese() {
+        openMain(Lang::Chinese);
+        QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录"));
+        QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件"));
+        auto *tabs = child<QTabWidget>("SSTab9");
+        QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势 "));
+        QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件 "));
     }
 
     void tickFillsLabelsByName_data() {

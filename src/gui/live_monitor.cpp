@@ -1,6 +1,7 @@
 #include "live_monitor.h"
 
 #include "app/texts.h"
+#include "link/serial_link.h"
 #include "frm_main.h"
 #include "messages.h"
 #include "monitor/remote_commands.h"
@@ -9,9 +10,13 @@
 #include "page_engine_run.h"
 #include "page_module_date.h"
 #include "page_remote_supervision.h"
+#include "trend_chart.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,8 +116,29 @@ LiveMonitor::LiveMonitor(FrmMain &main)
         connect(moduleDate->Command_Dg[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { Command_Dg_Click(i); });
 
+    m_trend = new TrendChart(main.values().lang(), m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage));
+    m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage)->layout()->addWidget(m_trend);
+    m_choosePath = [this](const QString &title, const QString &name) {
+        return QFileDialog::getSaveFileName(&m_main, title, QDir::home().filePath(name),
+                                            app::tx("record.csvFilter", m_main.values().lang()));
+    };
+    connect(m_poll, &PollCycle::snapshotTaken, this, &LiveMonitor::takeSnapshot);
+    connect(m_page.Record_Command, &QPushButton::clicked, this, &LiveMonitor::Record_Command_Click);
+    connect(m_page.Export_Events_Command, &QPushButton::clicked, this,
+            &LiveMonitor::Export_Events_Command_Click);
+    // Every row is already in the file; these only close it.
+    connect(&main.link(), &SerialLink::portLost, this, &LiveMonitor::stopRecording);
+    connect(&main, &FrmMain::programEnding, this, &LiveMonitor::stopRecording);
+    static const char *const CommandKeys[] = {"start", "stop", "test", "auto", "manual"};
+    for (int i = 0; i < 5; ++i)
+        connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this, [this, i] {
+            showEvents({m_events.command(QDateTime::currentDateTime(),
+                                         QLatin1String(CommandKeys[i]))});
+        });
+
     showLabels(initialMeasurementTexts());
     showVoltageColumn();
+    showRecording();
     setLamp(m_page.TXD_Lamp, LampColour::White);
     setLamp(m_page.RXD_Lamp, LampColour::White);
 }
@@ -140,6 +166,94 @@ void LiveMonitor::tick() {
     m_poll->Resync_Pending = m_main.Resync_Pending;
     m_poll->Sample_Timer_Tick();
     m_main.Resync_Pending = m_poll->Resync_Pending;
+}
+
+// --- readings for the trend, the event list and the recording ---
+
+void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
+    m_trend->addSnapshot(snapshot);
+    std::vector<Event> added = m_events.link(snapshot.time, snapshot.link == "answering");
+    for (Event &e : m_events.observe(snapshot))
+        added.push_back(std::move(e));
+    showEvents(added);
+    if (m_recorder.isRecording()) {
+        QString error;
+        if (!m_recorder.write(snapshot, &error)) {
+            showRecording();
+            showMessage(&m_main, {QMessageBox::Warning,
+                                  app::tx("title.recordError", m_main.values().lang()), error,
+                                  QMessageBox::Ok});
+        }
+        showRecording();
+    }
+}
+
+void LiveMonitor::showEvents(const std::vector<Event> &events) {
+    const app::Lang lang = m_main.values().lang();
+    QListWidget *list = m_page.Event_List;
+    for (const Event &e : events)
+        list->insertItem(0, eventLine(e, lang));
+    // The list holds what the log holds; the oldest go first.
+    const int capacity = EventLog::DefaultCapacity;
+    while (list->count() > capacity)
+        delete list->takeItem(list->count() - 1);
+}
+
+void LiveMonitor::showRecording() {
+    const app::Lang lang = m_main.values().lang();
+    const bool on = m_recorder.isRecording();
+    m_page.Record_Command->setChecked(on);
+    m_page.Record_Command->setText(on ? app::tx("record.stop", lang)
+                                      : app::tx("FrmMain.Record_Command", lang));
+    if (!on && m_recorder.path().isEmpty()) {
+        m_page.Record_Label->clear();
+        return;
+    }
+    const qint64 s = m_recorder.elapsedMs() / 1000;
+    const QString elapsed = QStringLiteral("%1:%2:%3")
+                                .arg(s / 3600)
+                                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(s % 60, 2, 10, QLatin1Char('0'));
+    const QString size = QLocale().formattedDataSize(m_recorder.bytesWritten());
+    m_page.Record_Label->setText(
+        app::tx(on ? "record.active" : "record.saved", lang)
+            .arg(on ? elapsed : QString::number(m_recorder.rows()), size));
+    m_page.Record_Label->setToolTip(QDir::toNativeSeparators(m_recorder.path()));
+}
+
+void LiveMonitor::Record_Command_Click() {
+    if (m_recorder.isRecording()) {
+        stopRecording();
+        return;
+    }
+    const app::Lang lang = m_main.values().lang();
+    const QString name = QStringLiteral("trv572-%1.csv")
+                             .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
+    const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
+    QString error;
+    if (!path.isEmpty() && !m_recorder.start(path, &error))
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.recordError", lang), error,
+                              QMessageBox::Ok});
+    showRecording();
+}
+
+void LiveMonitor::stopRecording() {
+    m_recorder.stop();
+    showRecording();
+}
+
+void LiveMonitor::Export_Events_Command_Click() {
+    const app::Lang lang = m_main.values().lang();
+    const QString name = QStringLiteral("trv572-events-%1.csv")
+                             .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
+    const QString path = m_choosePath(app::tx("events.chooseFile", lang), name);
+    if (path.isEmpty())
+        return;
+    // Whole or not at all.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_events.csv()) < 0 || !file.commit())
+        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.recordError", lang),
+                              path + ": " + file.errorString(), QMessageBox::Ok});
 }
 
 // --- clicks ---

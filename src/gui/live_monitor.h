@@ -1,10 +1,14 @@
 #pragma once
 
+#include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
+#include "monitor/recorder.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -15,6 +19,7 @@ class EngineRunPage;
 class FrmMain;
 class ModuleDatePage;
 class RemoteSupervisionPage;
+class TrendChart;
 
 // The live pages of the main window: runs the status polling from the main window's
 // timers and shows what it reads on " Remote supervision " and on the "Engine  Run" and
@@ -35,6 +40,19 @@ public:
     EngineRunPage *engineRun;
     ModuleDatePage *moduleDate;
 
+    // Asks for a file to save to (title, suggested name); empty when cancelled. Tests
+    // replace the file dialog with it.
+    using PathChooser = std::function<QString(const QString &title, const QString &name)>;
+    void setPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
+    const monitor::Recorder &recorder() const { return m_recorder; }
+    const monitor::EventLog &events() const { return m_events; }
+    TrendChart *trend() const { return m_trend; }
+
+    // Record_Command: starts recording to a chosen file, or stops.
+    void Record_Command_Click();
+    void stopRecording();
+    void Export_Events_Command_Click();
+
     // Click handlers of the counter and clock buttons.
     void RuntimeSet_Command_Click();
     void RunNumSet_Command_Click();
@@ -51,11 +69,18 @@ private:
     void showAlarmHeadings(const monitor::AlarmHeadings &headings);
     void showStale(bool stale);
     int listPosition(const char *name);
+    void takeSnapshot(const monitor::ReadingSnapshot &snapshot);
+    void showEvents(const std::vector<monitor::Event> &events);
+    void showRecording();
 
     FrmMain &m_main;
     RemoteSupervisionPage &m_page;
     monitor::PollCycle *m_poll;
     QHash<QString, QPointer<QWidget>> m_controls;
+    PathChooser m_choosePath;
+    monitor::Recorder m_recorder;
+    monitor::EventLog m_events;
+    TrendChart *m_trend;
 };
 
 } // namespace trv::gui

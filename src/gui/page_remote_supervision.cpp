@@ -114,7 +114,7 @@ private:
 
 RemoteSupervisionPage::RemoteSupervisionPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page2"));
-    SSTab9 = makeTabSet("SSTab9", 2, this);
+    SSTab9 = makeTabSet("SSTab9", 4, this);
 
     Hint_Frame = named<QFrame>("Hint_Frame", this);
     Hint_Frame->setFrameShape(QFrame::StyledPanel);
@@ -124,6 +124,25 @@ RemoteSupervisionPage::RemoteSupervisionPage(QWidget *parent) : QWidget(parent) 
     strip->setContentsMargins(6, 2, 6, 2);
     strip->addWidget(Label55_0);
     strip->addStretch();
+    Record_Label = named<QLabel>("Record_Label", Hint_Frame);
+    Record_Command = named<QPushButton>("Record_Command", Hint_Frame);
+    Record_Command->setCheckable(true);
+    strip->addWidget(Record_Label);
+    strip->addWidget(Record_Command);
+
+    // The trend chart is placed by the live monitor, which knows the language.
+    auto *trend = new QVBoxLayout(SSTab9->widget(TrendPage));
+    trend->setContentsMargins(2, 2, 2, 2);
+    QWidget *eventsPage = SSTab9->widget(EventsPage);
+    Event_List = named<QListWidget>("Event_List", eventsPage);
+    Export_Events_Command = named<QPushButton>("Export_Events_Command", eventsPage);
+    auto *events = new QVBoxLayout(eventsPage);
+    events->setContentsMargins(4, 4, 4, 4);
+    events->addWidget(Event_List, 1);
+    auto *exportRow = new QHBoxLayout;
+    exportRow->addStretch();
+    exportRow->addWidget(Export_Events_Command);
+    events->addLayout(exportRow);
 
     QWidget *header = buildHeader();
     buildMimic(SSTab9->widget(0));

@@ -25,9 +25,17 @@ class RemoteSupervisionPage : public QWidget {
 public:
     explicit RemoteSupervisionPage(QWidget *parent = nullptr);
 
+    enum InnerPage { MimicPage, StatePage, TrendPage, EventsPage };
+
     QTabWidget *SSTab9;
     QFrame *Hint_Frame;
     QLabel *Label55_0; // model name on the status strip
+    // Recording of the readings, on the status strip.
+    QPushButton *Record_Command;
+    QLabel *Record_Label;
+    // Inner page "Events": newest first.
+    QListWidget *Event_List;
+    QPushButton *Export_Events_Command;
 
     // --- header ---
     QLabel *NORMAL_Label;

@@ -91,6 +91,17 @@ constexpr TextRow Rows[] = {
     {"FrmMain.SSTab6_1.tab1", "Load/Stopping Timers", "阈值"},
     {"FrmMain.SSTab9.tab0", " Mimic display ", " 模拟显示屏 "},
     {"FrmMain.SSTab9.tab1", " State display", " 状态显示 "},
+    {"FrmMain.SSTab9.tab2", " Trend ", " 趋势 "},
+    {"FrmMain.SSTab9.tab3", " Events ", " 事件 "},
+    {"FrmMain.Record_Command", "Record", "记录"},
+    {"FrmMain.Export_Events_Command", "Export events", "导出事件"},
+    {"record.stop", "Stop", "停止"},
+    {"record.active", "Recording %1  %2", "正在记录 %1  %2"},
+    {"record.saved", "Recorded %1 rows  %2", "已记录 %1 行  %2"},
+    {"record.chooseFile", "Record the readings to", "记录读数到文件"},
+    {"events.chooseFile", "Export the events to", "导出事件到文件"},
+    {"record.csvFilter", "CSV files (*.csv)", "CSV 文件 (*.csv)"},
+    {"title.recordError", "Recording", "记录"},
 
     // --- main window: " Config Manager " ---
     {"FrmMain.Label2_23", "Module type", "模块类型"},

@@ -7,10 +7,27 @@
 
 namespace trv::app {
 
+// An installed program (<prefix>/bin) finds its master passwords in the system's
+// configuration folder, which only the administrator may write: /etc/trv572 for the prefix
+// /usr, <prefix>/etc/trv572 otherwise. Elsewhere they stay beside the program. Never from
+// the environment, so a user cannot choose them.
+QString AppPaths::mastersDirFor(const QString &programDir) {
+    QDir dir(programDir);
+    if (dir.dirName() == QLatin1String("bin") && dir.cdUp()) {
+        const QString prefix = dir.absolutePath();
+        const QString etc = prefix == QLatin1String("/usr")
+                                ? QStringLiteral("/etc/trv572")
+                                : QDir(prefix).filePath(QStringLiteral("etc/trv572"));
+        if (QFileInfo(etc).isDir())
+            return etc;
+    }
+    return programDir;
+}
+
 AppPaths AppPaths::forProgram() {
     const QString own = QCoreApplication::applicationDirPath();
     const QString home = qEnvironmentVariable("TRV572_HOME");
-    return AppPaths(home.isEmpty() ? own : home, {}, own);
+    return AppPaths(home.isEmpty() ? own : home, {}, mastersDirFor(own));
 }
 
 AppPaths::AppPaths(QString programDir, QString perUserDir, QString mastersDir)

@@ -16,6 +16,8 @@ namespace trv::app {
 class AppPaths {
 public:
     // The paths of this process.
+    // Where the master passwords of a program in programDir live.
+    static QString mastersDirFor(const QString &programDir);
     static AppPaths forProgram();
     // mastersDir empty: masters.conf in programDir (how tests point at their own).
     explicit AppPaths(QString programDir, QString perUserDir = {}, QString mastersDir = {});

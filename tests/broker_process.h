@@ -38,8 +38,8 @@ public:
     bool start();
     // Lines received so far (reads what has arrived without waiting).
     QStringList lines();
-    // Waits until a line satisfies pred; true when one did.
-    template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 10000);
+    // Waits until a line (from line number from on) satisfies pred; true when one did.
+    template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 10000, qsizetype from = 0);
     // The payloads of one topic, in order.
     QStringList payloads(const QString &topic);
 
@@ -55,9 +55,9 @@ private:
 // A free TCP port on 127.0.0.1 at the time of asking.
 int freeLoopbackPort();
 
-template <typename Pred> bool Subscriber::waitFor(Pred pred, int timeoutMs) {
+template <typename Pred> bool Subscriber::waitFor(Pred pred, int timeoutMs, qsizetype from) {
     QDeadlineTimer deadline(timeoutMs);
-    qsizetype checked = 0;
+    qsizetype checked = from;
     for (;;) {
         for (; checked < m_lines.size(); ++checked) {
             if (pred(m_lines.at(checked)))

@@ -191,19 +191,6 @@ private slots:
     }
 
     void noDiscoveryWithoutPrefix() { QVERIFY(discoveryMessages({"trv572/x", "x", ""}).empty()); }
-
-    void eventPayload() {
-        const QDateTime t(QDate(2026, 12, 13), QTime(10, 20, 30, 5), Qt::OffsetFromUTC, 3600);
-        const monitor::Event e{t, monitor::EventKind::AlarmOn, "shutdown_over_speed", "Over speed"};
-        const QJsonObject o = QJsonDocument::fromJson(eventJson(e)).object();
-        QCOMPARE(o["time"].toString(), QString("2026-12-13T10:20:30.005+01:00"));
-        QCOMPARE(o["event"].toString(), QString("alarm_on"));
-        QCOMPARE(o["key"].toString(), QString("shutdown_over_speed"));
-        QCOMPARE(o["text"].toString(), QString("Over speed"));
-        const monitor::Event lost{t, monitor::EventKind::LinkLost, {}, {}};
-        QCOMPARE(QJsonDocument::fromJson(eventJson(lost)).object()["event"].toString(),
-                 QString("link_lost"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestMqttTopics)

@@ -1,4 +1,6 @@
 #include "cli.h"
+
+#include "link/tcp_target.h"
 #include "cmdline/console.h"
 
 #include "config/qcf_file.h"
@@ -68,6 +70,8 @@ QString portStateText(PortState state, const QString &device)
             .arg(device);
     case PortState::Missing:
         return QStringLiteral("%1 does not exist").arg(device.isEmpty() ? "the port" : device);
+    case PortState::Unreachable:
+        return QStringLiteral("%1 cannot be reached").arg(device);
     }
     return {};
 }
@@ -98,7 +102,11 @@ bool openLink(SerialLink &link, const Options &options, QString *error)
         state = link.openDevice(entry);
     }
     if (state != PortState::Usable) {
-        *error = QStringLiteral("cannot open %1: %2").arg(entry, portStateText(state, device));
+        // A network link says itself what went wrong: refused, no answer, unknown host.
+        const QString why = isTcpUrl(device) && !link.openError().isEmpty()
+                                ? link.openError()
+                                : portStateText(state, device);
+        *error = QStringLiteral("cannot open %1: %2").arg(entry, why);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
+#include "monitor_mqtt.h"
 #include "monitor/reading_schema.h"
 
 #include <QCoreApplication>
@@ -144,13 +145,23 @@ int runMonitor(const Options &options, const QStringList &args) {
     if (once && (choices.count || choices.events))
         return fail("--once goes with neither --count nor --events", ExitUsage);
     const Lang lang = options.lang == "zh" ? Lang::Chinese : Lang::English;
+    std::optional<mqtt::Settings> mqttWanted;
+    QString error;
+    if (!mqttSettings(options, &mqttWanted, &error))
+        return fail(error, ExitUsage);
+    if (mqttWanted && once)
+        return fail("--mqtt publishes every tick until stopped; it does not go with --once",
+                    ExitUsage);
 
     SerialLink link;
-    QString error;
     const int retries = options.retries;
     link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
-    if (!openLink(link, options, &error))
-        return fail(error);
+    if (!openLink(link, options, &error)) {
+        // A service keeps trying and tells the broker the module is away.
+        if (!mqttWanted)
+            return fail(error);
+        note(error + "; retrying");
+    }
 
     PollCycle poll(link);
     poll.setModuleAddress(uint8_t(options.address));
@@ -242,6 +253,21 @@ int runMonitor(const Options &options, const QStringList &args) {
         return ExitOk;
     }
 
+    std::unique_ptr<mqtt::Publisher> publisher;
+    std::optional<MqttFeed> feed;
+    if (mqttWanted) {
+        publisher = std::make_unique<mqtt::Publisher>(*mqttWanted);
+        QObject::connect(publisher.get(), &mqtt::Publisher::connected,
+                         [](const QString &broker) { note("mqtt: connected to " + broker); });
+        QObject::connect(publisher.get(), &mqtt::Publisher::connectionProblem,
+                         [](const QString &message) { note("mqtt: " + message); });
+        if (!publisher->start(&error))
+            return fail(error);
+        feed.emplace(*publisher);
+        QObject::connect(&poll, &PollCycle::snapshotTaken,
+                         [&](const ReadingSnapshot &s) { feed->snapshot(s); });
+    }
+
     QEventLoop loop;
     StopSignal stop;
     if (stop.notifier()) {
@@ -258,6 +284,8 @@ int runMonitor(const Options &options, const QStringList &args) {
                                ? QStringLiteral("every second")
                                : QStringLiteral("every %1 s").arg(choices.intervalMs / 1000.0);
     QObject::connect(&poll, &PollCycle::staleChanged, [&](bool stale) {
+        if (stale && feed && !stopping)
+            feed->linkLost(QDateTime::currentDateTime());
         if (stale && !stopping)
             note("no answer from the module (" + linkErrorText(link.lastError()) +
                  "); retrying " + period);
@@ -295,15 +323,26 @@ int runMonitor(const Options &options, const QStringList &args) {
     timer.start();
     QTimer::singleShot(0, &poll, &PollCycle::Sample_Timer_Tick);
     loop.exec();
+    if (publisher) {
+        publisher->stop();
+        const mqtt::PublisherCounters c = publisher->counters();
+        note(QStringLiteral("mqtt: %1 readings and %2 events published; %3 readings and %4 "
+                            "events not published while the broker was away")
+                 .arg(c.states)
+                 .arg(c.events)
+                 .arg(c.statesDropped)
+                 .arg(c.eventsDropped));
+    }
     return ExitOk;
 }
 
 RegisterCommand monitor{
     {"monitor",
-     "monitor [--once] [--format text|json|csv] [--interval SECONDS] [--count N] [--events]",
-     "print the live readings, once or every polling tick until Ctrl+C",
+     "monitor [--once] [--format text|json|csv] [--interval SECONDS] [--count N] [--events] "
+     "[--mqtt HOST[:PORT] [--mqtt-...]]",
+     "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT",
      runMonitor,
-     {QCommandLineOption("once", "print one set of readings and exit"),
+     QList<QCommandLineOption>{QCommandLineOption("once", "print one set of readings and exit"),
       QCommandLineOption("format",
                          "text (window names and texts, for people), json (one object per "
                          "line) or csv (a header row, then one row per tick)",
@@ -312,7 +351,8 @@ RegisterCommand monitor{
       QCommandLineOption("count", "stop after N ticks", "N"),
       QCommandLineOption("events",
                          "print alarms on and off, state and mode changes and link losses "
-                         "as they happen instead of the readings")},
+                         "as they happen instead of the readings")} +
+         mqttOptions(),
      "json and csv carry every reading of the schema in the README under its key; a reading "
      "the tick could not read is null (json) or empty (csv), never an old value."}};
 

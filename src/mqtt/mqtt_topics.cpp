@@ -179,13 +179,5 @@ std::vector<Message> discoveryMessages(const Topics &topics) {
     return messages;
 }
 
-QByteArray eventJson(const monitor::Event &event) {
-    const QDateTime t = event.time.toOffsetFromUtc(event.time.offsetFromUtc());
-    const QJsonObject o{{QStringLiteral("time"), t.toString(Qt::ISODateWithMs)},
-                        {QStringLiteral("event"), monitor::eventKindKey(event.kind)},
-                        {QStringLiteral("key"), event.key},
-                        {QStringLiteral("text"), event.text}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
 
 } // namespace trv::mqtt

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "monitor/event_log.h"
 #include "monitor/reading_schema.h"
 
 #include <QByteArray>
@@ -53,8 +52,5 @@ struct Message {
 // device class where the unit gives one), a binary_sensor for flags and alarms.
 std::vector<Message> discoveryMessages(const Topics &topics);
 
-// {"time", "event", "key", "text"}: the event kind as in the event log ("alarm_on",
-// "state", "link_lost" ...), the alarm, state or mode key, the text in the chosen language.
-QByteArray eventJson(const monitor::Event &event);
 
 } // namespace trv::mqtt

@@ -2,6 +2,7 @@
 
 #include "crc.h"
 #include "request_frame.h"
+#include "tcp_target.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,6 +10,11 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <unistd.h>
@@ -21,6 +27,11 @@ namespace trv {
 SerialLink::SerialLink(QObject *parent) : QObject(parent), m_portMap(PortMap::system())
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::handlePortError);
+    connect(&m_socket, &QAbstractSocket::disconnected, this, &SerialLink::socketLost);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this] {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            socketLost();
+    });
 }
 
 SerialLink::~SerialLink()
@@ -82,6 +93,9 @@ PortState SerialLink::Probe_Port(int comNo) const
     const QString device = m_portMap.device(comNo);
     if (device.isEmpty())
         return PortState::Missing;
+    // Not connected to try: a gateway serves one connection at a time, and may be slow.
+    if (isTcpUrl(device))
+        return PortState::Usable;
 #ifdef Q_OS_UNIX
     if (!QFileInfo::exists(device))
         return PortState::Missing;
@@ -106,8 +120,11 @@ QStringList SerialLink::Enumerate_Ports() const
 
 PortState SerialLink::openPortDevice(const QString &device)
 {
+    m_openError.clear();
     if (device.isEmpty())
         return PortState::Missing;
+    if (isTcpUrl(device))
+        return openTcp(device);
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite))
         return stateFromError(m_port.error(), device);
@@ -121,8 +138,84 @@ PortState SerialLink::openPortDevice(const QString &device)
         m_port.close();
         return PortState::InUse;
     }
+    m_io = &m_port;
+    m_latencyAllowanceMs = 0;
     emptyInput();
     return PortState::Usable;
+}
+
+PortState SerialLink::openTcp(const QString &url)
+{
+    m_openError.clear();
+    const auto target = parseTcpUrl(url, &m_openError);
+    if (!target)
+        return PortState::Missing;
+    if (m_connecting) {
+        m_openError = QStringLiteral("a connection to %1 is being made").arg(url);
+        return PortState::Unreachable;
+    }
+    m_connecting = true;
+    const auto done = qScopeGuard([this] { m_connecting = false; });
+    m_socket.abort();
+    // The connect waits like an exchange: the window stays alive, abort() ends it.
+    QEventLoop loop;
+    bool aborted = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&m_socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(this, &SerialLink::abortRequested, &loop, [&] {
+        aborted = true;
+        loop.quit();
+    });
+    timer.start(ConnectTimeoutMs);
+    m_socket.connectToHost(target->host, target->port);
+    if (m_socket.state() != QAbstractSocket::ConnectedState &&
+        m_socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    const QString where = QStringLiteral("%1:%2").arg(target->host).arg(target->port);
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        if (aborted)
+            m_openError = QStringLiteral("connecting to %1 was aborted").arg(where);
+        else if (m_socket.error() == QAbstractSocket::ConnectionRefusedError)
+            m_openError = QStringLiteral("%1 refused the connection").arg(where);
+        else if (m_socket.error() == QAbstractSocket::HostNotFoundError)
+            m_openError = QStringLiteral("host %1 not found").arg(target->host);
+        else if (m_socket.state() != QAbstractSocket::UnconnectedState)
+            m_openError = QStringLiteral("no answer from %1 within %2 s")
+                              .arg(where)
+                              .arg(ConnectTimeoutMs / 1000);
+        else
+            m_openError = QStringLiteral("%1: %2").arg(where, m_socket.errorString());
+        m_socket.abort();
+        qCInfo(lcLink) << "connect failed:" << m_openError;
+        return PortState::Unreachable;
+    }
+    // Frames go out at once, not gathered for 40 ms; a gateway that vanished without a
+    // word is noticed by keep-alive even while nothing is polled.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    const int fd = int(m_socket.socketDescriptor());
+    const int idle = 10, interval = 5, count = 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+#endif
+    m_io = &m_socket;
+    m_latencyAllowanceMs = target->latencyMs;
+    return PortState::Usable;
+}
+
+void SerialLink::socketLost()
+{
+    if (m_io != &m_socket)
+        return;
+    qCWarning(lcLink) << "connection lost:" << m_socket.peerName() << m_socket.errorString();
+    m_io = nullptr;
+    m_socket.abort();
+    emit portLost();
 }
 
 PortState SerialLink::choosePort(int comNo)
@@ -135,7 +228,7 @@ PortState SerialLink::choosePort(int comNo)
 bool SerialLink::Open_Port(const QString &listEntry)
 {
     ComPortNo = comNumberOf(listEntry);
-    if (m_port.isOpen())
+    if (isOpen())
         return true;
     return openPortDevice(m_portMap.device(ComPortNo)) == PortState::Usable;
 }
@@ -148,16 +241,20 @@ PortState SerialLink::openDevice(const QString &device)
 
 void SerialLink::closePort()
 {
-    if (m_port.isOpen())
+    QIODevice *io = std::exchange(m_io, nullptr);
+    if (io == &m_port && m_port.isOpen())
         m_port.close();
+    if (io == &m_socket)
+        m_socket.abort(); // aboutToClose ends a waiting exchange
 }
 
 void SerialLink::emptyInput()
 {
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
-    m_port.clear(QSerialPort::Input);
-    m_port.readAll();
+    if (m_io == &m_port)
+        m_port.clear(QSerialPort::Input);
+    m_io->readAll();
 }
 
 void SerialLink::abort() { emit abortRequested(); }
@@ -171,13 +268,19 @@ void SerialLink::setBusy(bool busy)
 LinkError SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
 {
     emptyInput();
-    if (!m_port.isOpen())
+    if (!isOpen())
         return LinkError::NotOpen;
+    QIODevice *io = m_io;
+    if (isNetwork())
+        timeoutMs += m_latencyAllowanceMs;
     qCDebug(lcLink) << "tx" << frame.toHex(' ');
-    if (m_port.write(frame) != frame.size())
+    if (io->write(frame) != frame.size())
         return LinkError::PortLost;
     ++m_counters.sent;
-    m_port.flush();
+    if (io == &m_port)
+        m_port.flush();
+    else
+        m_socket.flush();
 
     QEventLoop loop;
     bool aborted = false;
@@ -185,26 +288,28 @@ LinkError SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&m_port, &QSerialPort::readyRead, &loop, [&] {
-        if (m_port.bytesAvailable() == replySize)
+    connect(io, &QIODevice::readyRead, &loop, [&] {
+        if (io->bytesAvailable() == replySize)
             loop.quit();
     });
-    connect(&m_port, &QSerialPort::aboutToClose, &loop, &QEventLoop::quit);
+    connect(io, &QIODevice::aboutToClose, &loop, &QEventLoop::quit);
+    if (io == &m_socket)
+        connect(&m_socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
     connect(this, &SerialLink::abortRequested, &loop, [&] {
         aborted = true;
         loop.quit();
     });
     timer.start(timeoutMs);
-    if (m_port.bytesAvailable() != replySize)
+    if (io->bytesAvailable() != replySize)
         loop.exec();
 
     if (aborted)
         return LinkError::Aborted;
-    if (!m_port.isOpen())
+    if (!isOpen() || m_io != io)
         return LinkError::PortLost;
-    if (m_port.bytesAvailable() != replySize) {
+    if (io->bytesAvailable() != replySize) {
         ++m_counters.timeouts;
-        qCDebug(lcLink) << "time-out with" << m_port.bytesAvailable() << "of" << replySize
+        qCDebug(lcLink) << "time-out with" << io->bytesAvailable() << "of" << replySize
                         << "bytes";
         return LinkError::Timeout;
     }
@@ -239,7 +344,7 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
         emptyInput();
         return false;
     }
-    const QByteArray reply = m_port.read(ComCount);
+    const QByteArray reply = m_io->read(ComCount);
     qCDebug(lcLink) << "rx" << reply.toHex(' ');
     Reply_Buf = reply;
     if (!hasValidCrc(reply)) {
@@ -274,7 +379,7 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
         }
         // The echo is not examined: eight bytes in time count as written.
         if (m_lastError == LinkError::None) {
-            qCDebug(lcLink) << "echo" << m_port.peek(EchoSize).toHex(' ');
+            qCDebug(lcLink) << "echo" << m_io->peek(EchoSize).toHex(' ');
             ++m_counters.accepted;
         }
         emptyInput();

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
+#include <QTcpSocket>
 #include <QStringList>
 
 #include <cstdint>
@@ -15,7 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 namespace trv {
 
-enum class PortState { Usable, InUse, NoPermission, Missing };
+// Unreachable: a network link that could not be connected (refused, no answer in time,
+// unknown host); openError() says which.
+enum class PortState { Usable, InUse, NoPermission, Missing, Unreachable };
 
 enum class LinkError {
     None,
@@ -45,6 +48,8 @@ class SerialLink : public QObject {
 public:
     static constexpr int ReadTimeoutMs = 1000;
     static constexpr int WriteTimeoutMs = 400;
+    // A gateway that has not accepted the connection by then is taken as unreachable.
+    static constexpr int ConnectTimeoutMs = 5000;
 
     explicit SerialLink(QObject *parent = nullptr);
     ~SerialLink() override;
@@ -68,7 +73,11 @@ public:
     void closePort();
     // Drops whatever waits in the input buffer.
     void clearInput() { emptyInput(); }
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const { return m_io && m_io->isOpen(); }
+    // The open port is a TCP connection to a gateway ("tcp://HOST:PORT").
+    bool isNetwork() const { return m_io == &m_socket; }
+    // Why the last network open failed, in one line.
+    QString openError() const { return m_openError; }
     int ComPortNo = 1;
 
     // --- exchanges ---
@@ -102,8 +111,15 @@ private:
     LinkError exchange(const QByteArray &frame, int replySize, int timeoutMs);
     void setBusy(bool busy);
     void handlePortError(QSerialPort::SerialPortError error);
+    PortState openTcp(const QString &url);
+    void socketLost();
 
     QSerialPort m_port;
+    QTcpSocket m_socket;
+    QIODevice *m_io = nullptr; // the open one of the two
+    QString m_openError;
+    int m_latencyAllowanceMs = 0; // added to the time-outs of a network link
+    bool m_connecting = false;
     PortMap m_portMap;
     RetryHandler m_retry;
     LinkError m_lastError = LinkError::None;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli.h"
+#include "monitor/event_log.h"
+#include "monitor/reading_schema.h"
+#include "mqtt_publisher.h"
+
+#include <QCommandLineOption>
+#include <QList>
+
+#include <optional>
+
+// trv572ctl monitor --mqtt: the options, and the feed from the polling to the publisher.
+namespace trv::cli {
+
+// The environment variable that may hold the broker password (never the command line,
+// where every user of the machine can read it in the process list).
+inline constexpr char MqttPasswordVariable[] = "TRV572_MQTT_PASSWORD";
+
+QList<QCommandLineOption> mqttOptions();
+
+// The publisher settings the options ask for; nullopt without --mqtt. On a bad value,
+// false with a one-line reason (a usage error).
+bool mqttSettings(const Options &options, std::optional<mqtt::Settings> *settings, QString *error);
+
+// Each tick's readings as the state, the events they show as they happen, and the
+// availability: "online" while the module answers.
+class MqttFeed {
+public:
+    explicit MqttFeed(mqtt::Publisher &publisher) : m_publisher(publisher) {}
+    void snapshot(const monitor::ReadingSnapshot &snapshot);
+    // The module stopped answering or the port was lost.
+    void linkLost(const QDateTime &time);
+
+private:
+    void publish(const std::vector<monitor::Event> &events);
+
+    mqtt::Publisher &m_publisher;
+    monitor::EventLog m_events{1000};
+};
+
+} // namespace trv::cli

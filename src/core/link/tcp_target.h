@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace trv {
+
+// A module behind a transparent serial-to-Ethernet gateway: "tcp://HOST:PORT", with an
+// optional "?latency=MS" that adds MS to the reply time-outs of this link only.
+struct TcpTarget {
+    QString host;
+    quint16 port = 0;
+    int latencyMs = 0;
+};
+
+constexpr int MaxLatencyAllowanceMs = 10000;
+
+bool isTcpUrl(const QString &device);
+// nullopt with a one-line reason when the text is not a usable tcp:// address.
+std::optional<TcpTarget> parseTcpUrl(const QString &device, QString *error);
+
+} // namespace trv

@@ -45,6 +45,7 @@ test "$(/usr/bin/trv572ctl --version)" = "trv572ctl $version"
 test "$(/usr/bin/trv572-sim --version)" = "trv572-sim $version"
 test "$(QT_QPA_PLATFORM=offscreen /usr/bin/trv572 --version)" = "trv572 $version"
 test -f /etc/trv572/masters.conf
+/usr/bin/trv572ctl paths | grep -qx "masters.conf	/etc/trv572/masters.conf"
 test -f /usr/share/man/man1/trv572ctl.1.gz
 
 # The installed virtual module and the installed tool, over a pseudo-terminal.

@@ -7,21 +7,36 @@
 
 namespace trv::app {
 
-// An installed program (<prefix>/bin) finds its master passwords in the system's
-// configuration folder, which only the administrator may write: /etc/trv572 for the prefix
-// /usr, <prefix>/etc/trv572 otherwise. Elsewhere they stay beside the program. Never from
-// the environment, so a user cannot choose them.
-QString AppPaths::mastersDirFor(const QString &programDir) {
-    QDir dir(programDir);
-    if (dir.dirName() == QLatin1String("bin") && dir.cdUp()) {
-        const QString prefix = dir.absolutePath();
-        const QString etc = prefix == QLatin1String("/usr")
-                                ? QStringLiteral("/etc/trv572")
-                                : QDir(prefix).filePath(QStringLiteral("etc/trv572"));
+namespace {
+
+// The configuration folder of a program installed in <prefix>/bin, or empty when programDir
+// is not that: /etc/trv572 for the prefix /usr, <prefix>/etc/trv572 otherwise, as the install
+// step puts it. A staged installation (DESTDIR/usr/bin) finds DESTDIR/etc/trv572.
+QString installedConfigDir(const QString &programDir) {
+    QDir dir(QDir::cleanPath(QDir(programDir).absolutePath()));
+    if (dir.dirName() != QLatin1String("bin") || !dir.cdUp())
+        return {};
+    const QString prefix = dir.absolutePath();
+    QStringList candidates;
+    if (prefix.endsWith(QLatin1String("/usr")))
+        candidates << QDir::cleanPath(prefix + QStringLiteral("/../etc/trv572"));
+    if (prefix != QLatin1String("/usr"))
+        candidates << prefix + QStringLiteral("/etc/trv572");
+    for (const QString &etc : candidates) {
         if (QFileInfo(etc).isDir())
             return etc;
     }
-    return programDir;
+    return {};
+}
+
+} // namespace
+
+// An installed program finds its master passwords in the system's configuration folder,
+// which only the administrator may write. Elsewhere they stay beside the program. Never
+// from the environment, so a user cannot choose them.
+QString AppPaths::mastersDirFor(const QString &programDir) {
+    const QString installed = installedConfigDir(programDir);
+    return installed.isEmpty() ? programDir : installed;
 }
 
 AppPaths AppPaths::forProgram() {
@@ -39,10 +54,11 @@ AppPaths::AppPaths(QString programDir, QString perUserDir, QString mastersDir)
         m_mastersDir = m_programDir;
 }
 
+// An installed program never writes beside itself, even when root runs it.
 bool AppPaths::passwordFileBesideProgram() const {
     const QString beside = QDir(m_programDir).filePath(QStringLiteral("pw.dat"));
-    return QFileInfo::exists(beside) || QFileInfo(m_programDir).isWritable() ||
-           m_perUserDir.isEmpty();
+    return QFileInfo::exists(beside) || m_perUserDir.isEmpty() ||
+           (QFileInfo(m_programDir).isWritable() && installedConfigDir(m_programDir).isEmpty());
 }
 
 QString AppPaths::passwordFile() const {

@@ -13,11 +13,15 @@ namespace trv::app {
 // The installer's log stays in the program directory. The master passwords
 // (masters.conf) come only from the executable's own directory: TRV572_HOME does not
 // move them, so a user cannot set them for himself.
+//
+// An installed program (in <prefix>/bin, with <prefix>/etc/trv572 present; /etc/trv572 for
+// the prefix /usr) never writes beside itself, even when root runs it, and reads
+// masters.conf from that configuration directory, which the package installs.
 class AppPaths {
 public:
-    // The paths of this process.
     // Where the master passwords of a program in programDir live.
     static QString mastersDirFor(const QString &programDir);
+    // The paths of this process.
     static AppPaths forProgram();
     // mastersDir empty: masters.conf in programDir (how tests point at their own).
     explicit AppPaths(QString programDir, QString perUserDir = {}, QString mastersDir = {});

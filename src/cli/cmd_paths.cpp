@@ -1,0 +1,39 @@
+// Where the tool keeps its files, so a technician (and a test of an installation) can see
+// which pw.dat, masters.conf and ports.conf are in force.
+#include "app/app_paths.h"
+#include "cli.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace trv::cli {
+namespace {
+
+int runPaths(const Options &options, const QStringList &args) {
+    Q_UNUSED(options);
+    if (!args.isEmpty())
+        return fail("paths takes no arguments", ExitUsage);
+    // The per-user directories are named after the window program, whose files these are.
+    QCoreApplication::setApplicationName(QStringLiteral("trv572"));
+    const app::AppPaths paths = app::AppPaths::forProgram();
+    const QString userConfig =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QTextStream out(stdout);
+    out << "program directory\t" << QDir::toNativeSeparators(paths.programDir()) << '\n'
+        << "pw.dat\t" << QDir::toNativeSeparators(paths.passwordFile()) << '\n'
+        << "masters.conf\t" << QDir::toNativeSeparators(paths.mastersFile()) << '\n'
+        << "ports.conf\t"
+        << QDir::toNativeSeparators(
+               QDir(QCoreApplication::applicationDirPath()).filePath("ports.conf"))
+        << '\n'
+        << "ports.conf\t" << QDir::toNativeSeparators(userConfig + "/trv572/ports.conf") << '\n';
+    return ExitOk;
+}
+
+RegisterCommand paths{
+    {"paths", "paths", "print where the tool keeps pw.dat, masters.conf and ports.conf", runPaths}};
+
+} // namespace
+} // namespace trv::cli

@@ -1,0 +1,149 @@
+// Where an installed program finds masters.conf and keeps pw.dat; the files "cmake --install"
+// puts into a staging directory (DESTDIR), and the installed programs run from there.
+#include "app/app_paths.h"
+#include "app/master_passwords.h"
+#include "app/program_version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using trv::app::AppPaths;
+
+namespace {
+
+bool makeDir(const QString &path) {
+    return QDir().mkpath(path);
+}
+
+// Runs a program with HOME and XDG_DATA_HOME inside root; its standard output.
+QString runIn(const QString &root, const QString &program, const QStringList &args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TRV572_HOME"));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/config"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestInstalledLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void layouts_data() {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("configDir"); // created when not empty
+        QTest::addColumn<QString>("masters");   // expected, relative to the root
+        QTest::addColumn<bool>("passwordsPerUser");
+        QTest::newRow("/usr/bin with /etc/trv572") << "usr/bin"
+                                                   << "etc/trv572"
+                                                   << "etc/trv572/masters.conf" << true;
+        QTest::newRow("/usr/local/bin with /usr/local/etc/trv572")
+            << "usr/local/bin"
+            << "usr/local/etc/trv572"
+            << "usr/local/etc/trv572/masters.conf" << true;
+        QTest::newRow("/opt/trv572/bin with its etc")
+            << "opt/trv572/bin"
+            << "opt/trv572/etc/trv572"
+            << "opt/trv572/etc/trv572/masters.conf" << true;
+        QTest::newRow("/usr/bin without /etc/trv572: not installed")
+            << "usr/bin"
+            << ""
+            << "usr/bin/masters.conf" << false;
+        QTest::newRow("a build tree's bin") << "build/bin"
+                                            << ""
+                                            << "build/bin/masters.conf" << false;
+        QTest::newRow("a prefix ending in usr with its own etc")
+            << "srv/usr/bin"
+            << "srv/usr/etc/trv572"
+            << "srv/usr/etc/trv572/masters.conf" << true;
+        QTest::newRow("/usr/local/bin does not take /etc") << "usr/local/bin"
+                                                           << "etc/trv572"
+                                                           << "usr/local/bin/masters.conf" << false;
+        QTest::newRow("a folder not named bin ignores etc beside it")
+            << "tool"
+            << "etc/trv572"
+            << "tool/masters.conf" << false;
+    }
+    void layouts() {
+        QFETCH(QString, programDir);
+        QFETCH(QString, configDir);
+        QFETCH(QString, masters);
+        QFETCH(bool, passwordsPerUser);
+        QTemporaryDir root;
+        QVERIFY(makeDir(root.filePath(programDir)));
+        if (!configDir.isEmpty())
+            QVERIFY(makeDir(root.filePath(configDir)));
+        // The program directory is writable here (and for root everywhere): an installed
+        // program still keeps pw.dat per user.
+        const QString program = root.filePath(programDir);
+        const AppPaths paths(program, root.filePath("user"), AppPaths::mastersDirFor(program));
+        QCOMPARE(paths.mastersFile(), root.filePath(masters));
+        QCOMPARE(paths.passwordFile(), passwordsPerUser ? root.filePath("user/pw.dat")
+                                                        : root.filePath(programDir + "/pw.dat"));
+    }
+
+    void installedWithDestdir() {
+        QTemporaryDir root;
+        const QString dest = root.filePath("dest");
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DESTDIR"), dest);
+        install.setProcessEnvironment(env);
+        install.start(TRV572_CMAKE, {"--install", TRV572_BUILD_DIR, "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+
+        for (const char *file :
+             {"usr/bin/trv572", "usr/bin/trv572ctl", "usr/bin/trv572-sim",
+              "usr/share/applications/trv572.desktop",
+              "usr/share/icons/hicolor/scalable/apps/trv572.svg",
+              "usr/share/icons/hicolor/16x16/apps/trv572.png",
+              "usr/share/icons/hicolor/256x256/apps/trv572.png", "usr/share/man/man1/trv572.1.gz",
+              "usr/share/man/man1/trv572ctl.1.gz", "usr/share/man/man1/trv572-sim.1.gz",
+              "usr/share/doc/trv572/copyright", "usr/share/doc/trv572/changelog.gz",
+              "etc/trv572/masters.conf"})
+            QVERIFY2(QFile::exists(dest + '/' + file), file);
+        QCOMPARE(QDir(dest + "/usr/share/metainfo").entryList({"*.metainfo.xml"}).size(), 1);
+
+        // The installed masters.conf holds the default hashes.
+        QFile masters(dest + "/etc/trv572/masters.conf");
+        QVERIFY(masters.open(QIODevice::ReadOnly));
+        QStringList missing;
+        const auto secrets = trv::app::parseMastersText(masters.readAll(), &missing);
+        QVERIFY(missing.isEmpty());
+        QCOMPARE(secrets.level4, trv::app::defaultMasterSecrets().level4);
+        QCOMPARE(secrets.level5, trv::app::defaultMasterSecrets().level5);
+
+        // The installed tool reads masters.conf from the installed configuration and keeps
+        // pw.dat in the user's data directory.
+        const QString ctl = dest + "/usr/bin/trv572ctl";
+        QCOMPARE(runIn(root.path(), ctl, {"--version"}),
+                 QStringLiteral("trv572ctl " TRV572_VERSION "\n"));
+        const QString installed = runIn(root.path(), ctl, {"paths"});
+        QVERIFY2(installed.contains("\nmasters.conf\t" + dest + "/etc/trv572/masters.conf\n"),
+                 qPrintable(installed));
+        QVERIFY2(installed.contains("\npw.dat\t" + root.path() + "/home/data/trv572/pw.dat\n"),
+                 qPrintable(installed));
+
+        // A copy of the program outside an installation keeps both beside itself.
+        const QString portable = root.filePath("portable");
+        QVERIFY(makeDir(portable));
+        QVERIFY(QFile::copy(ctl, portable + "/trv572ctl"));
+        const QString beside = runIn(root.path(), portable + "/trv572ctl", {"paths"});
+        QVERIFY2(beside.contains("\nmasters.conf\t" + portable + "/masters.conf\n"),
+                 qPrintable(beside));
+        QVERIFY2(beside.contains("\npw.dat\t" + portable + "/pw.dat\n"), qPrintable(beside));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstalledLayout)
+#include "tst_installed_layout.moc"

@@ -200,6 +200,9 @@ private slots:
         QTest::newRow("write-config from standard input, not a configuration")
             << QStringList{"write-config", "-"} << QByteArray("hello\n") << 1 << err
             << "standard input is not a TRV572 configuration file";
+        QTest::newRow("load from an endless standard input")
+            << QStringList{"load", "-", "-o", "-"} << QByteArray(200000, '0') << 1 << err
+            << "standard input holds more than 65536 bytes";
         QTest::newRow("defaults into a missing folder")
             << QStringList{"defaults", "--output=/nonexistent-folder/x.Qcf"} << none << 1 << err
             << "cannot write /nonexistent-folder/x.Qcf";

@@ -136,9 +136,6 @@ static bool writeStandardOutput(const QByteArray &content, QString *error)
     return true;
 }
 
-// A configuration file is 1025 characters; anything much larger is not one.
-constexpr qint64 StandardInputLimit = 1024 * 1024;
-
 static bool readStandardInput(QByteArray *content, QString *error)
 {
     QFile in;
@@ -146,10 +143,21 @@ static bool readStandardInput(QByteArray *content, QString *error)
         *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
         return false;
     }
-    *content = in.read(StandardInputLimit + 1);
-    if (content->size() > StandardInputLimit) {
-        *error = QStringLiteral("standard input holds more than %1 bytes; not a configuration")
-                     .arg(StandardInputLimit);
+    // A pipe hands its data over in pieces: read to the end, or one byte past the bound.
+    content->clear();
+    while (content->size() <= QcfReadLimit) {
+        const QByteArray piece = in.read(QcfReadLimit + 1 - content->size());
+        if (piece.isEmpty())
+            break;
+        content->append(piece);
+    }
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+        return false;
+    }
+    if (content->size() > QcfReadLimit) {
+        *error = QStringLiteral("standard input holds more than %1 bytes: not a configuration")
+                     .arg(QcfReadLimit);
         return false;
     }
     return true;

@@ -1,18 +1,53 @@
 #!/usr/bin/env bash
-# Benchmark of the link against trv572-sim with pacing on (no module latency), e.g.
-#   bash bench/run.sh [build-dir]
+# Benchmarks against trv572-sim with line pacing on:
+#   bash bench/run.sh [BUILD_DIR]                  link timings (no module latency)
+#   bash bench/run.sh --soak [MINUTES] [BUILD_DIR] resident memory of the tool on every live
+#                                                  sub-page, MINUTES each (default 3)
+# The programs are built in their own directory, by default
+# ${XDG_CACHE_HOME:-~/.cache}/trv572-bench (or $TRV572_BENCH_BUILD), never in the source tree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build="${1:-build}"
-cmake --build "$build" -j2 --target trv572-sim trv572-bench >/dev/null
+src=$(cd "$(dirname "$0")/.." && pwd)
+
+soak=
+minutes=3
+if [[ ${1:-} == --soak ]]; then
+    soak=1
+    shift
+    if [[ ${1:-} =~ ^[0-9]+([.][0-9]+)?$ ]]; then
+        minutes=$1
+        shift
+    fi
+fi
+build=${1:-${TRV572_BENCH_BUILD:-${XDG_CACHE_HOME:-$HOME/.cache}/trv572-bench}}
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        "${launcher[@]}" >/dev/null
+fi
+targets=(trv572-sim trv572-bench)
+[[ -n $soak ]] && targets=(trv572-sim trv572-soak)
+cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+
 dir=$(mktemp -d)
-trap 'kill $sim 2>/dev/null; rm -rf "$dir"' EXIT
+sim=
+trap '[[ -n $sim ]] && kill $sim 2>/dev/null; rm -rf "$dir"' EXIT
 mkfifo "$dir/ctl"
-"$build/bin/trv572-sim" --link "$dir/tty" --latency 0 < "$dir/ctl" > "$dir/out" &
+latency=(--latency 0)
+[[ -n $soak ]] && latency=() # the soak runs against a module with its usual reaction time
+"$build/bin/trv572-sim" --link "$dir/tty" "${latency[@]}" < "$dir/ctl" > "$dir/out" &
 sim=$!
 exec 3>"$dir/ctl"
 until grep -q '^ready' "$dir/out" 2>/dev/null; do
     kill -0 $sim || { echo "trv572-sim did not start" >&2; exit 1; }
     sleep 0.05
 done
-"$build/bin/trv572-bench" "$dir/tty"
+
+if [[ -z $soak ]]; then
+    "$build/bin/trv572-bench" "$dir/tty"
+    exit
+fi
+# A running engine with a warning: lamps, relays, the state line and the lists all change.
+printf 'manual\nstart\nalarm fail-to-charge 1\n' >&3
+QT_QPA_PLATFORM=offscreen "$build/bin/trv572-soak" "$dir/tty" --minutes "$minutes"

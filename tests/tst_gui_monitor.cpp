@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace trv;
 using namespace trv::app;
 using namespace trv::gui;
@@ -276,6 +280,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shutdowns->count(), 0, 5000);
         QTRY_VERIFY(heading->isHidden());
         QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    // A tick that changes nothing on the state display, shown and painted, keeps nothing:
+    // no widget, no restyling of the output lamps, no heap. The plain lamp face used to
+    // keep about 6 KB a paint (1.4 MB a minute with the module polling).
+    void stateDisplayKeepsNothingPerTick() {
+        openMain();
+        for (QTimer *timer : {m_main->Sample_Timer, m_main->Alarms_Timer, m_main->PCTime_Timer})
+            timer->stop();
+        child<QTabWidget>("SSTab9")->setCurrentIndex(1);
+        monitor::StatusView view;
+        view.outputActive = {true, false, false, false, false, false}; // one lit, five plain
+        view.warnings = {QStringLiteral("Charge fail")};
+        view.gensState = {QStringLiteral("Normal running")};
+        monitor::AlarmHeadings headings;
+        headings.warningVisible = headings.gensStateVisible = true;
+        const auto tick = [&] {
+            emit poll().statusShown(view);
+            emit poll().alarmHeadingsChanged(headings);
+            m_main->repaint();
+            QCoreApplication::processEvents();
+        };
+        tick();
+        QVERIFY(child("OUT4_LED")->isVisible());
+        QCOMPARE(lampOf(child("start_out_LED")), LampColour::Yellow);
+        QCOMPARE(lampOf(child("fuel_out_LED")), LampColour::ButtonFace);
+
+        struct StyleChanges : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                count += e->type() == QEvent::StyleChange;
+                return false;
+            }
+        } restyled;
+        for (const char *name : monitor::OutputLedNames)
+            child(QLatin1String(name))->installEventFilter(&restyled);
+        const qsizetype objects = m_main->findChildren<QObject *>().size();
+        for (int i = 0; i < 20; ++i) // caches fill on the first paints
+            tick();
+#ifdef __GLIBC__
+        const size_t heapBefore = mallinfo2().uordblks;
+#endif
+        for (int i = 0; i < 300; ++i)
+            tick();
+#ifdef __GLIBC__
+        // 300 paints of five plain lamps kept about 10 MB before.
+        const double grownKb = (double(mallinfo2().uordblks) - double(heapBefore)) / 1024;
+        QVERIFY2(grownKb < 1024, qPrintable(QStringLiteral("heap grew by %1 KB").arg(grownKb)));
+#endif
+        QCOMPARE(m_main->findChildren<QObject *>().size(), objects);
+        QCOMPARE(restyled.count, 0);
+
+        // A lamp that changes colour is restyled, once.
+        view.outputActive[1] = true;
+        tick();
+        tick();
+        QCOMPARE(lampOf(child("fuel_out_LED")), LampColour::Yellow);
+        QVERIFY(restyled.count > 0);
     }
 
     void commandButtonReachesModule_data() {

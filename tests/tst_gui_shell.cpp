@@ -6,6 +6,7 @@
 #include "gui_support.h"
 #include "link/crc.h"
 #include "link/serial_link.h"
+#include "page_edit_config.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSocketNotifier>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -187,6 +190,81 @@ private slots:
         QTEST(!child<QGroupBox>(main.get(), "Frame2_83")->isHidden(), "changePasswordShown");
         QVERIFY(!active(main.get(), "Sample_Timer"));
         QVERIFY(messages.seen.isEmpty());
+    }
+
+    // Every way a user steps through pages: none may land on a page hidden from him (the
+    // pages above his level, "Analogue inputs"), from any page he can see.
+    void hiddenPagesOutOfReach_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("operator's main pages") << 1 << "SSTab1"
+                                               << "014";
+        QTest::newRow("technician's main pages") << 2 << "SSTab1"
+                                                 << "4";
+        QTest::newRow("Analogue inputs on Inputs/Outputs") << 5 << "SSTab3"
+                                                           << "0";
+    }
+    void hiddenPagesOutOfReach() {
+        QFETCH(int, level);
+        QFETCH(QString, tabs);
+        QFETCH(QString, hidden);
+        Messages messages;
+        AppValues values = test::userValues(level, QStringLiteral("English"));
+        auto main = openMain(values, PortMap());
+        auto *set = child<QTabWidget>(main.get(), tabs);
+        QVERIFY(set);
+        QCOMPARE(hiddenPages(set), hidden);
+        if (tabs == QLatin1String("SSTab3")) {
+            main->SSTab1->setCurrentIndex(1);
+            main->editConfig->SSTab2->setCurrentIndex(2);
+        }
+        QTabBar *bar = set->tabBar();
+        const auto wheel = [bar](int delta) {
+            const QPointF at = bar->tabRect(bar->currentIndex()).center();
+            QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &event);
+        };
+        // Keys go where the user types: a control on the page, so they travel up to the
+        // nearest tab set as they do in use.
+        const auto key = [set](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            QWidget *page = set->currentWidget();
+            QWidget *control = page->findChild<QWidget *>();
+            QTest::keyClick(control ? control : page, k, modifiers);
+        };
+        const auto barKey = [bar](Qt::Key k) { QTest::keyClick(bar, k); };
+        const std::pair<const char *, std::function<void()>> steps[] = {
+            {"wheel up", [&] { wheel(120); }},
+            {"wheel down", [&] { wheel(-120); }},
+            {"Ctrl+Tab", [&] { key(Qt::Key_Tab, Qt::ControlModifier); }},
+            {"Ctrl+Shift+Tab", [&] { key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier); }},
+            {"Ctrl+Shift+Backtab",
+             [&] { key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+            {"Left", [&] { barKey(Qt::Key_Left); }},
+            {"Right", [&] { barKey(Qt::Key_Right); }},
+            {"Home", [&] { barKey(Qt::Key_Home); }},
+            {"End", [&] { barKey(Qt::Key_End); }},
+        };
+        int moves = 0;
+        for (int start = 0; start < set->count(); ++start) {
+            if (hidden.contains(QString::number(start)))
+                continue;
+            for (const auto &[name, step] : steps) {
+                set->setCurrentIndex(start);
+                for (int i = 0; i < set->count(); ++i) {
+                    const int before = set->currentIndex();
+                    step();
+                    moves += set->currentIndex() != before;
+                    QVERIFY2(set->isTabVisible(set->currentIndex()),
+                             qPrintable(QStringLiteral("%1 from page %2 opened hidden page %3")
+                                            .arg(QLatin1String(name))
+                                            .arg(start)
+                                            .arg(set->currentIndex())));
+                }
+            }
+        }
+        QVERIFY(moves > 0); // the steps do step through the pages the user may see
     }
 
     void wrongPasswordStaysOnLogin() {

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +28,18 @@ PortMap mapWith(const QString &pairs)
     map.applyText(none.join(';'));
     map.applyText(pairs);
     return map;
+}
+
+int counterNamed(const LinkCounters &c, const QString &name)
+{
+    const std::pair<const char *, int> all[] = {{"timeouts", c.timeouts},
+                                                {"wrongLength", c.wrongLength},
+                                                {"exceptions", c.exceptions},
+                                                {"badCrc", c.badCrc}};
+    for (const auto &[n, value] : all)
+        if (name == QLatin1String(n))
+            return value;
+    return -1;
 }
 
 bool readVersion(SerialLink &link)
@@ -75,18 +88,39 @@ private slots:
         QCOMPARE(m_link->Reply_Buf.size(), 15);
     }
 
-    // Each bad reply fails the exchange; the next exchange works again.
+    // Each bad reply fails the exchange and says what arrived, in its error, its text and
+    // the counters; the next exchange works again.
     void readFaults_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("minMs");
         QTest::addColumn<int>("maxMs");
         QTest::addColumn<LinkError>("error");
-        QTest::newRow("silence") << "silence" << 990 << 1400 << LinkError::Timeout;
-        QTest::newRow("six of seven bytes") << "truncate" << 990 << 1400 << LinkError::Timeout;
-        QTest::newRow("one byte too many") << "long" << 990 << 1400 << LinkError::Timeout;
-        QTest::newRow("noise before the reply") << "noise" << 990 << 1400 << LinkError::Timeout;
-        QTest::newRow("CRC bytes swapped") << "badcrc" << 0 << 500 << LinkError::BadCrc;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("silence") << "silence" << 990 << 1400 << LinkError::Timeout
+                                 << "no reply from the module: nothing arrived"
+                                 << "timeouts";
+        QTest::newRow("six of seven bytes")
+            << "truncate" << 990 << 1400 << LinkError::WrongLength
+            << "a reply of 6 bytes instead of 7" << "wrongLength";
+        QTest::newRow("one byte too many")
+            << "long" << 990 << 1400 << LinkError::WrongLength << "a reply of 8 bytes instead of 7"
+            << "wrongLength";
+        QTest::newRow("noise before the reply")
+            << "noise" << 990 << 1400 << LinkError::WrongLength
+            << "a reply of 8 bytes instead of 7" << "wrongLength";
+        // A refusal is whole at five bytes: no need to wait out the time-out.
+        QTest::newRow("exception 2")
+            << "exception 2" << 0 << 500 << LinkError::Exception
+            << "the module refused the request: Modbus exception 2 (illegal data address)"
+            << "exceptions";
+        QTest::newRow("exception 4")
+            << "exception 4" << 0 << 500 << LinkError::Exception
+            << "the module refused the request: Modbus exception 4 (device failure)"
+            << "exceptions";
+        QTest::newRow("CRC bytes swapped") << "badcrc" << 0 << 500 << LinkError::BadCrc
+                                           << "reply with a bad CRC" << "badCrc";
     }
     void readFaults()
     {
@@ -94,22 +128,50 @@ private slots:
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
         QFETCH(LinkError, error);
+        QFETCH(QString, text);
+        QFETCH(QString, counter);
         QVERIFY(readVersion(*m_link));
         const QByteArray before = m_link->Reply_Buf;
+        const LinkCounters was = m_link->counters();
 
         QCOMPARE(m_sim->control("fault " + fault + " 1"), QString("ok"));
         QElapsedTimer clock;
         clock.start();
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(text));
+        QLoggingCategory::setFilterRules("trv572.link.info=true");
         QVERIFY(!readVersion(*m_link));
+        QLoggingCategory::setFilterRules({});
         const qint64 ms = clock.elapsed();
         QCOMPARE(m_link->lastError(), error);
+        QCOMPARE(linkFaultText(m_link->lastFault()), text);
         QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
-        if (error == LinkError::Timeout)
-            QCOMPARE(m_link->Reply_Buf, before); // a time-out keeps the former reply
+        if (error != LinkError::BadCrc)
+            QCOMPARE(m_link->Reply_Buf, before); // a reply not taken keeps the former one
         else
             QCOMPARE(m_link->Reply_Buf.size(), 7); // the rejected reply is kept
+        const LinkCounters &now = m_link->counters();
+        QCOMPARE(counterNamed(now, counter), counterNamed(was, counter) + 1);
+        QCOMPARE(now.sent, was.sent + 1);
+        QCOMPARE(now.accepted, was.accepted);
+        QCOMPARE(now.rejected, was.rejected + (error == LinkError::Timeout ? 0 : 1));
+        QCOMPARE(now.timeouts + now.wrongLength + now.exceptions + now.badCrc,
+                 was.timeouts + was.wrongLength + was.exceptions + was.badCrc + 1);
         QVERIFY(m_link->isOpen());
         QVERIFY(readVersion(*m_link));
+    }
+
+    // A write the module refuses is asked about like a lost echo, with its reason.
+    void refusedWriteReachesTheRetryQuestion()
+    {
+        QList<LinkError> asked;
+        m_link->setRetryHandler([&](int, LinkError error) {
+            asked << error;
+            return false;
+        });
+        QVERIFY(!m_link->WriteConfig_Value(0, 6, 300, 1));
+        QCOMPARE(asked, QList<LinkError>{LinkError::Exception});
+        QCOMPARE(m_link->lastFault().exceptionCode, 2);
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
     }
 
     void readRefusesCountOutOfRangeWithoutSending()

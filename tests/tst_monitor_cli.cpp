@@ -131,6 +131,110 @@ private slots:
             QVERIFY2(map.contains(name), name);
     }
 
+    // The state line keeps its text when the module's state is not one it shows: "State
+    // delay" before any, the last one shown after.
+    void stateLineKeepsItsText_data() {
+        QTest::addColumn<QString>("delayKind"); // register 36
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("kind 3") << "3" << "State delay";
+        QTest::newRow("kind 255") << "255" << "State delay";
+        QTest::newRow("kind 2 shows the state") << "2" << "Wait stop 4  s";
+    }
+    void stateLineKeepsItsText() {
+        QFETCH(QString, delayKind);
+        QFETCH(QString, expected);
+        for (const QString &line :
+             {"set 36 " + delayKind, QString("set 34 13"), QString("set 35 4")})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        const Run r = runCtl(m_sim->device(), {"monitor", "--once"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(labels(r.out).value("StateDelay_Label"), expected);
+    }
+
+    void stateLineKeepsTheLastStateShown() {
+        for (const char *line : {"set 36 2", "set 34 13", "set 35 4"})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        QProcess p;
+        p.setProcessEnvironment(isolated(m_sim->device()));
+        p.start(TRV572CTL_PATH, {"--port", "COM5", "monitor"});
+        QVERIFY(p.waitForStarted());
+        QString out;
+        const auto blocks = [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            return out.count("ModInf_Ver_Label: ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(blocks() >= 1, 10000);
+        QCOMPARE(m_sim->control("set 36 9"), QString("ok"));
+        const int shown = blocks();
+        QTRY_VERIFY_WITH_TIMEOUT(blocks() >= shown + 2, 10000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        out += QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(out.count("StateDelay_Label: "), out.count("ModInf_Ver_Label: "));
+        QCOMPARE(out.count("StateDelay_Label: Wait stop 4  s\n"), out.count("ModInf_Ver_Label: "));
+    }
+
+    // --once names the read that failed and what arrived, whichever exchange came last.
+    void onceTellsWhichReadFailed_data() {
+        QTest::addColumn<QString>("fault"); // the caption read, then the measurement and status
+        QTest::addColumn<QString>("message");
+        QTest::newRow("measurement refused")
+            << "exception 4 1 after 1"
+            << "trv572ctl: measurement read failed: the module refused the request: Modbus "
+               "exception 4 (device failure)\n";
+        QTest::newRow("measurement one byte short")
+            << "truncate 1 after 1"
+            << "trv572ctl: measurement read failed: a reply of 108 bytes instead of 109\n";
+        QTest::newRow("status with noise")
+            << "noise 1 after 2"
+            << "trv572ctl: status read failed: a reply of 16 bytes instead of 15\n";
+        QTest::newRow("both silent")
+            << "silence 2 after 1"
+            << "trv572ctl: measurement read failed: no reply from the module: nothing arrived; "
+               "status read failed: no reply from the module: nothing arrived\n";
+    }
+    void onceTellsWhichReadFailed() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QCOMPARE(m_sim->control("fault " + fault), QString("ok"));
+        const Run r = runCtl(m_sim->device(), {"monitor", "--once"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, message);
+        QCOMPARE(r.out, QString());
+    }
+
+    // After an unplug the monitor waits for its own port, even when another port answers
+    // the probe, and carries on there when the module is back.
+    void reconnectsOnlyToItsPort() {
+        SimProcess other({"--no-pacing", "--trace"});
+        QVERIFY(other.start());
+        QProcess p;
+        p.setProcessEnvironment(
+            trv::test::isolatedPorts("COM5=" + m_sim->device() + ";COM6=" + other.device()));
+        p.start(TRV572CTL_PATH, {"monitor"}); // no --port: the first probed port, COM5
+        QVERIFY(p.waitForStarted());
+        QString out, err;
+        const auto read = [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            err += QString::fromUtf8(p.readAllStandardError());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((read(), out.contains("ModInf_Ver_Label: ")), 10000);
+        QCOMPARE(m_sim->control("unplug"), QString("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT((read(), err.contains("no answer from the module")), 10000);
+        // Several re-synchronising ticks, a second apart, go by with the module away.
+        QTest::qWait(3500);
+        QCOMPARE(other.control("get 50"), QString("ok 20"));
+        QCOMPARE(other.trace(), QStringList());
+
+        QVERIFY(m_sim->control("plug").startsWith("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT((read(), err.contains("the module answers again")), 10000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(other.control("get 50"), QString("ok 20"));
+        QCOMPARE(other.trace(), QStringList());
+    }
+
     void monitorRepeatsUntilInterrupted() {
         QProcess p;
         p.setProcessEnvironment(isolated(m_sim->device()));

@@ -123,7 +123,8 @@ private slots:
         QTest::newRow("01 03 00 98 00 52 block 2 long") << 152 << 82 << 169;
         QTest::newRow("01 03 01 F4 00 15 60 Hz set") << 500 << 21 << 47;
         QTest::newRow("01 03 00 88 00 11 calibration") << 136 << 17 << 39;
-        QTest::newRow("01 03 FF 83 00 7D largest read at the top") << 65411 << 125 << 255;
+        // The top of the address space is off the map (refusedRequests); the map ends at 233.
+        QTest::newRow("01 03 00 6D 00 7D largest read, to the end of the map") << 109 << 125 << 255;
     }
     void registerReadReplies()
     {
@@ -273,14 +274,6 @@ private slots:
         QTest::newRow("read to address 2") << request(2, 3, 50, 1);
         QTest::newRow("read to address 0") << request(0, 3, 50, 1);
         QTest::newRow("write to address 2") << request(2, 6, 5, 1);
-        QTest::newRow("write to register 300") << request(0, 6, 300, 1);
-        QTest::newRow("function 4") << request(1, 4, 0, 1);
-        QTest::newRow("count 0") << request(1, 3, 0, 0);
-        QTest::newRow("count 126") << request(1, 3, 0, 126);
-        QTest::newRow("past register 65535") << request(1, 3, 65535, 2);
-        QTest::newRow("bits past 79") << request(1, 1, 0, 81);
-        QTest::newRow("command index 5") << request(1, 5, 5, 0xFF);
-        QTest::newRow("command value FF00") << request(1, 5, 0, 0xFF00);
         QTest::newRow("command to address 0") << request(0, 5, 0, 0xFF);
     }
     void ignoredRequests()
@@ -292,6 +285,50 @@ private slots:
         QCOMPARE(control("state"), QString("ok stop 0"));
         // Whatever the ignored frame left behind, the next request is answered.
         QCOMPARE(line().exchange(versionRequest(), 7).size(), 7);
+    }
+
+    // A request to the module that it cannot serve gets a Modbus exception reply
+    // [addr, func | 0x80, code, CRC], and changes nothing.
+    void refusedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("code");
+        QTest::newRow("function 4") << request(1, 4, 0, 1) << 1;
+        QTest::newRow("function 16") << request(1, 16, 0, 1) << 1;
+        QTest::newRow("count 0") << request(1, 3, 0, 0) << 3;
+        QTest::newRow("count 126") << request(1, 3, 0, 126) << 3;
+        QTest::newRow("register 300") << request(1, 3, 300, 1) << 2;
+        QTest::newRow("registers 230..239 leave the map") << request(1, 3, 230, 10) << 2;
+        QTest::newRow("registers 499..500") << request(1, 3, 499, 2) << 2;
+        QTest::newRow("register 521") << request(1, 3, 521, 1) << 2;
+        QTest::newRow("past register 65535") << request(1, 3, 65535, 2) << 2;
+        QTest::newRow("largest read at the top") << request(1, 3, 65411, 125) << 2;
+        QTest::newRow("bits past 79") << request(1, 1, 0, 81) << 2;
+        QTest::newRow("bit count 0") << request(1, 1, 0, 0) << 3;
+        QTest::newRow("write to register 300") << request(0, 6, 300, 1) << 2;
+        QTest::newRow("write to register 182 of address 1") << request(1, 6, 182, 1) << 2;
+        QTest::newRow("command index 5") << request(1, 5, 5, 0xFF) << 2;
+        QTest::newRow("command value FF00") << request(1, 5, 0, 0xFF00) << 3;
+    }
+    void refusedRequests()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, code);
+        QByteArray expected;
+        expected.append(frame[0]);
+        expected.append(char(uint8_t(frame[1]) | 0x80));
+        expected.append(char(code));
+        const uint16_t crc = crc16Modbus(expected);
+        expected.append(char(crc & 0xFF));
+        expected.append(char(crc >> 8));
+        QCOMPARE(line().exchange(frame, 6, 300).toHex(' '), expected.toHex(' '));
+        QCOMPARE(control("writes"), QString("ok"));
+        QCOMPARE(control("commands"), QString("ok"));
+        QCOMPARE(control("state"), QString("ok stop 0"));
+        // The map's edges are readable.
+        QCOMPARE(line().exchange(request(1, 3, 0, 125), 255).size(), 255);
+        QCOMPARE(line().exchange(request(1, 3, 229, 5), 15).size(), 15);
+        QCOMPARE(line().exchange(request(1, 3, 500, 21), 47).size(), 47);
     }
 
     void garbageBeforeRequest_data()
@@ -319,6 +356,7 @@ private slots:
         QTest::newRow("badcrc") << "badcrc" << QByteArray::fromHex("01030200144bb8");
         QTest::newRow("long") << "long" << QByteArray::fromHex("0103020014b84b00");
         QTest::newRow("noise") << "noise" << QByteArray::fromHex("550103020014b84b");
+        QTest::newRow("exception 4") << "exception 4" << QByteArray::fromHex("01830440f3");
     }
     void faults()
     {
@@ -555,6 +593,11 @@ private slots:
         QTest::newRow("release bit 99") << "release bit 99";
         QTest::newRow("fault sideways") << "fault sideways";
         QTest::newRow("fault silence 0") << "fault silence 0";
+        QTest::newRow("fault exception without code") << "fault exception";
+        QTest::newRow("fault exception 0") << "fault exception 0";
+        QTest::newRow("fault exception 256") << "fault exception 256";
+        QTest::newRow("fault exception 2 1 after") << "fault exception 2 1 after";
+        QTest::newRow("fault silence 1 after 0 x") << "fault silence 1 after 0 x";
         QTest::newRow("delay -5") << "delay -5";
         QTest::newRow("delay 60001") << "delay 60001";
         QTest::newRow("alarm bogus 1") << "alarm bogus 1";
@@ -624,7 +667,8 @@ private slots:
              {"--link",   "--address",     "--version",  "--no-pacing", "--trace",  "--latency",
               "--step",   "--exit-on-eof", "ready PATH", "set REG",     "get REG",  "bit N",
               "getbit N", "release",       "fault KIND", "silence",     "truncate", "badcrc",
-              "long",     "noise",         "delay MS",   "writes",      "commands", "alarm NAME",
+              "long",     "noise",         "exception CODE", "exception reply",
+              "delay MS",   "writes",      "commands", "alarm NAME",
               "unplug",   "plug",          "quit"})
             QVERIFY2(help.contains(QLatin1String(word)), word);
     }

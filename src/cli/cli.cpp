@@ -72,6 +72,8 @@ QString portStateText(PortState state, const QString &device)
         return QStringLiteral("%1 does not exist").arg(device.isEmpty() ? "the port" : device);
     case PortState::Unreachable:
         return QStringLiteral("%1 cannot be reached").arg(device);
+    case PortState::NotSerial:
+        return QStringLiteral("%1 is not a serial port").arg(device);
     }
     return {};
 }
@@ -161,6 +163,21 @@ static bool readStandardInput(QByteArray *content, QString *error)
         return false;
     }
     return true;
+}
+
+std::optional<QString> versionNumberText(uint16_t reg)
+{
+    // Versions are tenths from 0.0 to 99.9; a register above that is noise or a sick module.
+    if (reg > 999)
+        return std::nullopt;
+    return QStringLiteral("%1.%2").arg(reg / 10).arg(reg % 10);
+}
+
+QString notAVersionText(uint16_t reg)
+{
+    return QStringLiteral("register 50 holds 0x%1 (%2), not a software version")
+        .arg(QString::number(reg, 16).toUpper().rightJustified(4, u'0'))
+        .arg(reg);
 }
 
 bool writeFile(const QString &path, const QByteArray &content, QString *error)

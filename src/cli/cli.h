@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace trv::cli {
@@ -70,6 +72,12 @@ bool openLink(SerialLink &link, const Options &options, QString *error);
 QString portStateText(PortState state, const QString &device);
 
 editing::Language languageOf(const Options &options);
+
+// The version register (software version x 10) as a version, "2.0"; nullopt for a value
+// no version can have (0xFFFF is not -0.1).
+std::optional<QString> versionNumberText(uint16_t reg);
+// "register 50 holds 0xFFFF (65535), not a software version"
+QString notAVersionText(uint16_t reg);
 // Writes the file whole or not at all, so a failed write never leaves half a configuration.
 // "-" is standard output.
 bool writeFile(const QString &path, const QByteArray &content, QString *error);

@@ -40,7 +40,7 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
         return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
                         .arg(what)
                         .arg(plan.writes[written].reg)
-                        .arg(linkErrorText(link.lastError()))
+                        .arg(linkFaultText(link.lastFault()))
                         .arg(written)
                         .arg(plan.writes.size()));
     }
@@ -70,7 +70,7 @@ int runCommand(const Options &options, const QStringList &args) {
     const int bit = int(found->command);
     if (!sendRemoteCommand(link, uint8_t(options.address), bit))
         return fail(QStringLiteral("remote command %1 was not answered: %2")
-                        .arg(args[0], linkErrorText(link.lastError())));
+                        .arg(args[0], linkFaultText(link.lastFault())));
     QTextStream(stdout) << "command " << args[0] << ": bit " << bit << " sent\n";
     return ExitOk;
 }

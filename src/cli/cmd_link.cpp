@@ -31,9 +31,12 @@ int runVersion(const Options &options, const QStringList &args)
         return fail(error);
     const auto &r = requests::Version;
     if (!link.Read(uint8_t(options.address), r.func, int16_t(r.start), r.count, r.replySize))
-        return fail("version read failed: " + linkErrorText(link.lastError()));
-    const int version = int16_t(replyRegister(link.Reply_Buf, r.start, requests::VersionRegister));
-    QTextStream(stdout) << QString::number(version / 10.0, 'f', 1) << '\n';
+        return fail("version read failed: " + linkFaultText(link.lastFault()));
+    const uint16_t reg = replyRegister(link.Reply_Buf, r.start, requests::VersionRegister);
+    const auto version = versionNumberText(reg);
+    if (!version)
+        return fail("version read: " + notAVersionText(reg));
+    QTextStream(stdout) << *version << '\n';
     return ExitOk;
 }
 

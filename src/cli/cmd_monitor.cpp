@@ -43,6 +43,17 @@ QStringList statusLines(const StatusView &view) {
     return lines;
 }
 
+// Each read of the last polling tick that failed, with what arrived: "measurement read
+// failed: a reply of 5 bytes instead of 109"; empty when both succeeded.
+QString failedReads(const PollCycle &poll) {
+    QStringList failed;
+    if (poll.measurementFault().error != LinkError::None)
+        failed << "measurement read failed: " + linkFaultText(poll.measurementFault());
+    if (poll.statusFault().error != LinkError::None)
+        failed << "status read failed: " + linkFaultText(poll.statusFault());
+    return failed.join(QStringLiteral("; "));
+}
+
 // SIGINT and SIGTERM end the monitor between or during exchanges: the handler only
 // writes a byte that the event loop picks up.
 class StopSignal {
@@ -156,11 +167,16 @@ int runMonitor(const Options &options, const QStringList &args) {
     SerialLink link;
     const int retries = options.retries;
     link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
+    // An unplugged module is awaited on the port the monitor started on, never on
+    // whichever other port answers the probe first.
+    Options reopen = options;
     if (!openLink(link, options, &error)) {
         // A service keeps trying and tells the broker the module is away.
         if (!mqttWanted)
             return fail(error);
         note(error + "; retrying");
+    } else if (reopen.port.isEmpty()) {
+        reopen.port = comEntry(link.ComPortNo);
     }
 
     PollCycle poll(link);
@@ -172,16 +188,20 @@ int runMonitor(const Options &options, const QStringList &args) {
     poll.setPageEntry([&] {
         if (!stopping && !link.isOpen()) {
             QString ignored;
-            openLink(link, options, &ignored);
+            openLink(link, reopen, &ignored);
         }
         poll.readCaptions();
     });
 
-    LabelTexts labels;
+    // A label a reading leaves alone keeps its text, as on the page: the state line
+    // keeps the last state shown ("State delay" at first) for a state it does not show.
+    LabelTexts labels = initialMeasurementTexts();
     std::optional<StatusView> status;
     std::optional<ReadingSnapshot> snapshot;
-    QObject::connect(&poll, &PollCycle::measurementsShown,
-                     [&](const LabelTexts &l) { labels = l; });
+    QObject::connect(&poll, &PollCycle::measurementsShown, [&](const LabelTexts &l) {
+        for (const auto &[name, text] : l.items())
+            labels.set(name, text);
+    });
     QObject::connect(&poll, &PollCycle::statusShown, [&](const StatusView &v) { status = v; });
     QObject::connect(&poll, &PollCycle::snapshotTaken,
                      [&](const ReadingSnapshot &s) { snapshot = s; });
@@ -234,18 +254,10 @@ int runMonitor(const Options &options, const QStringList &args) {
 
     if (once) {
         if (!captionsOk)
-            return fail("no answer from the module: " + linkErrorText(link.lastError()));
-        bool measurementsOk = false, statusOk = false;
-        QObject::connect(&poll, &PollCycle::tickFinished, [&](bool, bool m, bool s) {
-            measurementsOk = m;
-            statusOk = s;
-        });
+            return fail("no answer from the module: " + linkFaultText(link.lastFault()));
         poll.Sample_Timer_Tick();
-        if (!measurementsOk || !statusOk) {
-            return fail(QStringLiteral("%1 read failed: %2")
-                            .arg(measurementsOk ? "status" : "measurement",
-                                 linkErrorText(link.lastError())));
-        }
+        if (const QString failed = failedReads(poll); !failed.isEmpty())
+            return fail(failed);
         if (choices.format == Format::Text)
             printText();
         else if (snapshot)
@@ -286,11 +298,14 @@ int runMonitor(const Options &options, const QStringList &args) {
     QObject::connect(&poll, &PollCycle::staleChanged, [&](bool stale) {
         if (stale && feed && !stopping)
             feed->linkLost(QDateTime::currentDateTime());
-        if (stale && !stopping)
-            note("no answer from the module (" + linkErrorText(link.lastError()) +
-                 "); retrying " + period);
-        else if (!stale)
+        if (stale && !stopping) {
+            const QString failed = failedReads(poll);
+            note("no answer from the module (" +
+                 (failed.isEmpty() ? linkFaultText(link.lastFault()) : failed) + "); retrying " +
+                 period);
+        } else if (!stale) {
             note("the module answers again");
+        }
     });
     EventLog events;
     int ticks = 0;

@@ -63,9 +63,19 @@ int runReadConfig(const Options &options, const QStringList &args)
     model.Stand_Value();
     note("read: reading the configuration");
     const ConfigReadResult read = readConfigImage(link, uint8_t(options.address));
-    if (read.outcome != ConfigReadResult::Outcome::Ok)
+    using Outcome = ConfigReadResult::Outcome;
+    // The read stops at the first exchange that fails, so the link's last fault is its.
+    if (read.outcome == Outcome::PortFailed)
         return fail("read failed: " + readFailure(read.outcome));
-    note(QStringLiteral("read: module version %1").arg(*read.version / 10.0, 0, 'f', 1));
+    if (read.outcome != Outcome::Ok)
+        return fail("read failed: " + readFailure(read.outcome) + " (" +
+                    linkFaultText(link.lastFault()) + ")");
+    const uint16_t versionRegister = uint16_t(*read.version);
+    if (const auto version = versionNumberText(versionRegister))
+        note("read: module version " + *version);
+    else
+        note("read: " + notAVersionText(versionRegister) +
+             "; read as a module of version 1.6 or older");
     model.EditConfig_Value(read.image);
     if (!saveFrom(model, out, &error))
         return fail(error);
@@ -86,8 +96,10 @@ int runWriteConfig(const Options &options, const QStringList &args)
     if (!openLink(link, options, &error))
         return fail(error);
     const int retries = options.retries;
-    link.setRetryHandler([retries](int attempt, LinkError e) {
-        note(QStringLiteral("write: %1, attempt %2").arg(linkErrorText(e)).arg(attempt));
+    link.setRetryHandler([retries, &link](int attempt, LinkError) {
+        note(QStringLiteral("write: %1, attempt %2")
+                 .arg(linkFaultText(link.lastFault()))
+                 .arg(attempt));
         return attempt <= retries;
     });
     ConfigWriteHooks hooks;

@@ -17,6 +17,7 @@
 #include "page_edit_config.h"
 #include "page_remote_supervision.h"
 #include "page_setup.h"
+#include "tab_sets.h"
 #include "window_geometry.h"
 
 #include <QAbstractButton>
@@ -154,7 +155,7 @@ void FrmMain::Form_Load() {
                              editConfig->SSTab6_0, remoteSupervision->SSTab9})
         tabs->setCurrentIndex(0);
     // "Analogue inputs" stays hidden for the whole run.
-    editConfig->SSTab3->setTabVisible(0, false);
+    setPageShown(editConfig->SSTab3, 0, false);
     remoteSupervision->Label55_0->setText(QLatin1String(app::ModelName));
     configManager->Module_Label->setText(QLatin1String(app::ModelName));
     applyAccessLevel();
@@ -226,7 +227,7 @@ void FrmMain::applyAccessLevel() {
     m_gating = true;
     SSTab1->setCurrentIndex(view.currentPage);
     for (int page = 0; page < app::MainPageCount; ++page)
-        SSTab1->setTabVisible(page, !view.hidden[page]);
+        setPageShown(SSTab1, page, !view.hidden[page]);
     m_gating = false;
     setup->Frame2_83->setVisible(!view.changePasswordHidden);
     configManager->Access_Label->setText(app::tx(view.levelNameKey, m_values.lang()));

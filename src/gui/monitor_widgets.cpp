@@ -28,18 +28,27 @@ QColor lampColour(LampColour colour) {
 void setLamp(QWidget *lamp, LampColour colour) {
     if (!lamp)
         return;
+    const bool unchanged = lamp->property("lampCode") == QVariant(int(colour));
     lamp->setProperty("lampColour", monitor::lampColourName(colour));
     lamp->setProperty("lampCode", int(colour));
     if (auto *button = qobject_cast<QAbstractButton *>(lamp)) {
-        // The face alone changes; a disabled button keeps its black caption readable.
-        button->setStyleSheet(colour == LampColour::ButtonFace
-                                  ? QStringLiteral("QPushButton:disabled { color: black; }")
-                                  : QStringLiteral("QPushButton { background: %1; "
-                                                   "border: 1px solid #808080; }"
-                                                   "QPushButton:disabled { color: black; }")
-                                        .arg(lampColour(colour).name()));
+        // A new style sheet repolishes the button: only a new colour takes one.
+        if (unchanged && !button->styleSheet().isEmpty())
+            return;
+        // The face alone changes; a disabled button keeps its black caption readable. The
+        // plain face is drawn by the sheet too: a disabled button whose sheet leaves its
+        // face to the base style keeps about 6 KB on every paint (Qt 6.4), 1.4 MB a minute
+        // on the state display.
+        const QString face = colour == LampColour::ButtonFace ? QStringLiteral("palette(button)")
+                                                              : lampColour(colour).name();
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; "
+                                             "border: 1px solid #808080; }"
+                                             "QPushButton:disabled { color: black; }")
+                                  .arg(face));
+        return; // the new sheet repaints the button
     }
-    lamp->update();
+    if (!unchanged)
+        lamp->update();
 }
 
 LampColour lampOf(const QWidget *lamp) {

@@ -16,4 +16,9 @@ QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent) {
     return tabs;
 }
 
+void setPageShown(QTabWidget *tabs, int index, bool shown) {
+    tabs->setTabEnabled(index, shown);
+    tabs->setTabVisible(index, shown);
+}
+
 } // namespace trv::gui

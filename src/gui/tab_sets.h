@@ -9,4 +9,9 @@ namespace trv::gui {
 // come from the text table.
 QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent);
 
+// Shows or hides page index of tabs. A hidden page is disabled as well: the tab bar
+// steps over disabled tabs only, so the mouse wheel over the bar, Ctrl+Tab and the arrow
+// keys would otherwise open a hidden page.
+void setPageShown(QTabWidget *tabs, int index, bool shown);
+
 } // namespace trv::gui

@@ -137,11 +137,26 @@ QString runRelease(Context &c, const Args &a)
     return ok();
 }
 
-QString runFault(Context &c, const Args &a)
+QString runFault(Context &c, const Args &all)
 {
-    const auto kind = faultKindFromName(a[0]);
+    const auto kind = faultKindFromName(all[0]);
     if (!kind)
-        return error("unknown fault \"" + a[0] + "\" (none silence truncate badcrc long noise)");
+        return error("unknown fault \"" + all[0] +
+                     "\" (none silence truncate badcrc long noise exception)");
+    Args a = all;
+    int code = 0;
+    if (*kind == FaultKind::Exception) {
+        // The code follows the kind: "fault exception 2 [COUNT [after SKIP]]".
+        if (a.size() < 2)
+            return error("usage: fault exception CODE [COUNT [after SKIP]]");
+        const auto n = number(a[1], 1, 255);
+        if (!n)
+            return outOfRange("exception code", a[1], 1, 255);
+        code = *n;
+        a.removeAt(1);
+    } else if (a.size() > 4) {
+        return error("usage: fault KIND [COUNT [after SKIP]]");
+    }
     int count = -1;
     int skip = 0;
     if (a.size() >= 2) {
@@ -158,7 +173,7 @@ QString runFault(Context &c, const Args &a)
     } else if (a.size() == 3) {
         return error("usage: fault KIND [COUNT [after SKIP]]");
     }
-    c.module.setFault(*kind, count, skip);
+    c.module.setFault(*kind, count, skip, uint8_t(code));
     return ok();
 }
 
@@ -256,7 +271,8 @@ constexpr Command Commands[] = {
     {"bit", 2, 2, "bit N 0|1", runBit},
     {"getbit", 1, 1, "getbit N", runGetBit},
     {"release", 1, 2, "release REG|all|bit N", runRelease},
-    {"fault", 1, 4, "fault none|silence|truncate|badcrc|long|noise [COUNT [after SKIP]]",
+    {"fault", 1, 5,
+     "fault none|silence|truncate|badcrc|long|noise|exception CODE [COUNT [after SKIP]]",
      runFault},
     {"delay", 1, 1, "delay MS", runDelay},
     {"writes", 0, 0, "writes", runWrites},

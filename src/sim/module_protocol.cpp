@@ -37,6 +37,23 @@ bool isAddressedTo(const Request &request, uint8_t address)
     return request.addr == address;
 }
 
+static void appendCrc(QByteArray &frame)
+{
+    const uint16_t crc = crc16Modbus(frame);
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+}
+
+QByteArray exceptionReply(uint8_t addr, uint8_t func, uint8_t code)
+{
+    QByteArray reply;
+    reply.append(char(addr));
+    reply.append(char(func | 0x80));
+    reply.append(char(code));
+    appendCrc(reply);
+    return reply;
+}
+
 QByteArray dataReply(uint8_t addr, uint8_t func, const QByteArray &data)
 {
     QByteArray reply;
@@ -45,9 +62,7 @@ QByteArray dataReply(uint8_t addr, uint8_t func, const QByteArray &data)
     reply.append(char(func));
     reply.append(char(data.size()));
     reply.append(data);
-    const uint16_t crc = crc16Modbus(reply);
-    reply.append(char(crc & 0xFF));
-    reply.append(char(crc >> 8));
+    appendCrc(reply);
     return reply;
 }
 

@@ -36,6 +36,16 @@ bool isAddressedTo(const Request &request, uint8_t address);
 // [addr, func, byte count, data..., CRC lo, CRC hi]
 QByteArray dataReply(uint8_t addr, uint8_t func, const QByteArray &data);
 
+// Modbus exception codes, as a module refuses a request it cannot serve.
+namespace exception {
+constexpr uint8_t IllegalFunction = 1;
+constexpr uint8_t IllegalDataAddress = 2;
+constexpr uint8_t IllegalDataValue = 3;
+} // namespace exception
+
+// [addr, func | 0x80, code, CRC lo, CRC hi]
+QByteArray exceptionReply(uint8_t addr, uint8_t func, uint8_t code);
+
 // Largest reads whose byte count still fits the one-byte count field.
 constexpr int MaxRegistersPerRead = 125;
 constexpr int MaxBitsPerRead = 2000;

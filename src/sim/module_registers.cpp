@@ -31,6 +31,14 @@ constexpr int GainCoefficients[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13};
 
 } // namespace
 
+bool isMappedForRead(int start, int count)
+{
+    using namespace trv::requests;
+    const int last = start + count - 1;
+    const auto within = [&](int first, int end) { return start >= first && last <= end; };
+    return within(0, reg::ConfigMirror + MainParameterLast) || within(SixtyHzFirst, SixtyHzLast);
+}
+
 WriteTarget writeTargetOf(int reg)
 {
     using namespace trv::requests;

@@ -54,6 +54,10 @@ constexpr int FuelRelay = 57;
 constexpr int RegisterCount = 65536;
 constexpr int StatusBitCount = 80;
 
+// Whether a read of count registers from start stays on the module's register map: the
+// measurement block with the configuration read-back (0..233) or the 60 Hz set (500..520).
+bool isMappedForRead(int start, int count);
+
 // Where a function-6 write lands.
 enum class WriteTarget { Config, SixtyHz, RunTime, Starts, Clock, None };
 WriteTarget writeTargetOf(int reg);

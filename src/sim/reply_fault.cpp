@@ -1,5 +1,7 @@
 #include "reply_fault.h"
 
+#include "module_protocol.h"
+
 #include <utility>
 
 namespace trv::sim {
@@ -9,6 +11,7 @@ constexpr std::pair<const char *, FaultKind> FaultNames[] = {
     {"none", FaultKind::None},         {"silence", FaultKind::Silence},
     {"truncate", FaultKind::Truncate}, {"badcrc", FaultKind::BadCrc},
     {"long", FaultKind::Long},         {"noise", FaultKind::Noise},
+    {"exception", FaultKind::Exception},
 };
 
 constexpr char NoiseByte = 0x55;
@@ -24,9 +27,10 @@ std::optional<FaultKind> faultKindFromName(const QString &name)
     return std::nullopt;
 }
 
-void ReplyFault::set(FaultKind kind, int count, int skip)
+void ReplyFault::set(FaultKind kind, int count, int skip, uint8_t exceptionCode)
 {
     m_kind = kind;
+    m_exceptionCode = exceptionCode;
     m_skip = kind == FaultKind::None ? 0 : skip;
     m_remaining = kind == FaultKind::None ? -1 : count;
 }
@@ -63,6 +67,9 @@ std::optional<QByteArray> ReplyFault::apply(const QByteArray &reply)
         break;
     case FaultKind::Noise:
         out.prepend(NoiseByte);
+        break;
+    case FaultKind::Exception:
+        out = exceptionReply(uint8_t(reply[0]), uint8_t(reply[1]), m_exceptionCode);
         break;
     }
     return out;

@@ -55,8 +55,13 @@ Line and pacing:
 Protocol:
   Requests are 8 bytes with a CRC-16/MODBUS. A window of 8 bytes with a bad
   CRC loses its first byte and the search goes on, so garbage before a request
-  is skipped. Frames with a bad CRC, frames for another address, unknown
-  functions and counts or registers out of range get no reply.
+  is skipped. Frames with a bad CRC and frames for another address get no
+  reply. A request the module cannot serve gets a Modbus exception reply
+  [addr func+0x80 code CRC lo hi]: code 1 for an unknown function, 2 for a
+  register or bit off the map below (a read must lie wholly in 0..233 or
+  500..520; a write must name a register listed under Registers; a remote
+  command index above 4), 3 for a count out of range or a remote command
+  value other than 0x00FF.
   Function 3  read registers, count 1..125: [addr 3 2n data.. CRC lo hi]
   Function 1  read status bits 0..79, count 1..80: [addr 1 ceil(n/8) bits.. CRC]
   Function 6  write one register, to address 0 (or the module's): 8-byte echo
@@ -99,7 +104,9 @@ Control channel (standard input, one command a line; exactly one answer line
 each, starting with "ok" or "error"):
   set REG VALUE      set a read-space register (0..65535; VALUE -32768..65535,
                      negatives as two's complement). The value is held: the
-                     generator model no longer drives that register.
+                     generator model no longer drives that register. A
+                     register off the map is kept for "get" only: reads over
+                     the line get exception 2.
   get REG            -> ok VALUE
   bit N 0|1          set status bit N (0..79) and hold it likewise
   getbit N           -> ok 0|1
@@ -110,7 +117,9 @@ each, starting with "ok" or "error"):
                      "fault none"), after letting SKIP replies go out unharmed.
                      KIND: none, silence (no reply), truncate
                      (last byte missing), badcrc (CRC bytes swapped), long
-                     (one extra byte), noise (one 0x55 byte before the reply)
+                     (one extra byte), noise (one 0x55 byte before the reply),
+                     exception CODE (the 5-byte exception reply with CODE
+                     1..255 instead of the reply, e.g. "fault exception 4 1")
   delay MS           extra delay before every reply, 0..60000 (0 clears)
   writes             -> ok R=V R=V ...  register writes taken since the last
                      "writes" (then cleared), in order; "ok" when none

@@ -139,25 +139,37 @@ QByteArray VirtualModule::answer(const QByteArray &frame, const Request &request
     using namespace trv::requests;
     const int start = request.start;
     const int count = request.value;
+    // A request the module cannot serve is refused with an exception reply, as Modbus
+    // devices do, so the tool can tell a refusal from a lost reply.
+    const auto refuse = [&](uint8_t code) {
+        return exceptionReply(request.addr, request.func, code);
+    };
     switch (request.func) {
     case FuncReadRegisters:
-        if (count < 1 || count > MaxRegistersPerRead || start + count > RegisterCount)
-            return {};
+        if (count < 1 || count > MaxRegistersPerRead)
+            return refuse(exception::IllegalDataValue);
+        if (!isMappedForRead(start, count))
+            return refuse(exception::IllegalDataAddress);
         return dataReply(request.addr, request.func, m_registers.registerData(start, count));
     case FuncReadBits:
-        if (count < 1 || count > MaxBitsPerRead || start + count > StatusBitCount)
-            return {};
+        if (count < 1 || count > MaxBitsPerRead)
+            return refuse(exception::IllegalDataValue);
+        if (start + count > StatusBitCount)
+            return refuse(exception::IllegalDataAddress);
         return dataReply(request.addr, request.func, m_registers.bitData(start, count));
     case FuncRemoteCommand:
-        if (start >= RemoteCommandCount || request.value != RemoteCommandValue)
-            return {};
+        if (start >= RemoteCommandCount)
+            return refuse(exception::IllegalDataAddress);
+        if (request.value != RemoteCommandValue)
+            return refuse(exception::IllegalDataValue);
         appendCapped(m_commands, start);
         m_generator.command(RemoteCommand(start));
         return frame;
     case FuncWriteRegister:
-        return applyWrite(start, request.value) ? frame : QByteArray();
+        return applyWrite(start, request.value) ? frame
+                                                : refuse(exception::IllegalDataAddress);
     default:
-        return {};
+        return refuse(exception::IllegalFunction);
     }
 }
 

@@ -35,7 +35,10 @@ public:
     // Re-publishes what the model drives (after a hold was released or a gain set).
     void refresh();
 
-    void setFault(FaultKind kind, int count, int skip = 0) { m_fault.set(kind, count, skip); }
+    void setFault(FaultKind kind, int count, int skip = 0, uint8_t exceptionCode = 0)
+    {
+        m_fault.set(kind, count, skip, exceptionCode);
+    }
     void setExtraDelay(int ms) { m_extraDelayMs = ms; }
     QList<QPair<int, uint16_t>> takeWrites();
     QList<int> takeCommands();

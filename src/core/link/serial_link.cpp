@@ -16,7 +16,9 @@
 #include <sys/socket.h>
 #endif
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -66,6 +68,43 @@ void SerialLink::handlePortError(QSerialPort::SerialPortError error)
     }
 }
 
+// The port's lock file is named after the device name it is opened by: a terminal
+// opened under two names (a symbolic link and /dev/pts/N) would take two locks and
+// be opened twice, so every open goes by the resolved name.
+static QString resolvedDevice(const QString &device)
+{
+#ifdef Q_OS_UNIX
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+#else
+    return device;
+#endif
+}
+
+// Whether an existing path is something other than a terminal: a regular file, a
+// folder, /dev/null. Opening a character device without O_NOCTTY could make it our
+// controlling terminal, and O_NONBLOCK keeps a modem line from holding the open.
+static bool isNotTerminal(const QString &device)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(device);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    if (!S_ISCHR(st.st_mode))
+        return true;
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false; // busy or not permitted: the open's own error says which
+    const bool terminal = ::isatty(fd);
+    ::close(fd);
+    return !terminal;
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
+}
+
 static PortState stateFromError(QSerialPort::SerialPortError error, const QString &device)
 {
     switch (error) {
@@ -84,7 +123,9 @@ static PortState stateFromError(QSerialPort::SerialPortError error, const QStrin
 #endif
         return PortState::InUse;
     default:
-        return QFileInfo::exists(device) ? PortState::InUse : PortState::Missing;
+        if (!QFileInfo::exists(device))
+            return PortState::Missing;
+        return isNotTerminal(device) ? PortState::NotSerial : PortState::InUse;
     }
 }
 
@@ -100,19 +141,21 @@ PortState SerialLink::Probe_Port(int comNo) const
     if (!QFileInfo::exists(device))
         return PortState::Missing;
 #endif
-    QSerialPort probe(device);
+    const QString resolved = resolvedDevice(device);
+    QSerialPort probe(resolved);
     if (probe.open(QIODevice::ReadWrite)) {
         probe.close();
         return PortState::Usable;
     }
-    return stateFromError(probe.error(), device);
+    return stateFromError(probe.error(), resolved);
 }
 
 QStringList SerialLink::Enumerate_Ports() const
 {
     QStringList list;
     for (int n = FirstComPort; n <= LastComPort; ++n) {
-        if (Probe_Port(n) != PortState::Missing)
+        const PortState state = Probe_Port(n);
+        if (state != PortState::Missing && state != PortState::NotSerial)
             list << comEntry(n);
     }
     return list;
@@ -125,9 +168,10 @@ PortState SerialLink::openPortDevice(const QString &device)
         return PortState::Missing;
     if (isTcpUrl(device))
         return openTcp(device);
-    m_port.setPortName(device);
+    const QString resolved = resolvedDevice(device);
+    m_port.setPortName(resolved);
     if (!m_port.open(QIODevice::ReadWrite))
-        return stateFromError(m_port.error(), device);
+        return stateFromError(m_port.error(), resolved);
     // "9600,n,8,2"
     const bool ok = m_port.setBaudRate(QSerialPort::Baud9600) &&
                     m_port.setDataBits(QSerialPort::Data8) &&
@@ -265,22 +309,38 @@ void SerialLink::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
-LinkError SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
+// A Modbus exception reply: [addr, func | 0x80, code, CRC lo, CRC hi].
+static constexpr int ExceptionReplySize = 5;
+
+static bool isExceptionReply(const QByteArray &bytes, uint8_t func)
+{
+    return bytes.size() == ExceptionReplySize && uint8_t(bytes[1]) == (func | 0x80) &&
+           hasValidCrc(bytes);
+}
+
+LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
 {
     emptyInput();
     if (!isOpen())
-        return LinkError::NotOpen;
+        return {LinkError::NotOpen};
     QIODevice *io = m_io;
     if (isNetwork())
         timeoutMs += m_latencyAllowanceMs;
     qCDebug(lcLink) << "tx" << frame.toHex(' ');
     if (io->write(frame) != frame.size())
-        return LinkError::PortLost;
+        return {LinkError::PortLost};
     ++m_counters.sent;
     if (io == &m_port)
         m_port.flush();
     else
         m_socket.flush();
+
+    const uint8_t func = uint8_t(frame[1]);
+    // A refusal is complete at five bytes: waiting out the time-out would tell nothing more.
+    auto complete = [&] {
+        const qint64 n = io->bytesAvailable();
+        return n == replySize || (n == ExceptionReplySize && isExceptionReply(io->peek(n), func));
+    };
 
     QEventLoop loop;
     bool aborted = false;
@@ -289,7 +349,7 @@ LinkError SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(io, &QIODevice::readyRead, &loop, [&] {
-        if (io->bytesAvailable() == replySize)
+        if (complete())
             loop.quit();
     });
     connect(io, &QIODevice::aboutToClose, &loop, &QEventLoop::quit);
@@ -300,20 +360,33 @@ LinkError SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
         loop.quit();
     });
     timer.start(timeoutMs);
-    if (io->bytesAvailable() != replySize)
+    if (!complete())
         loop.exec();
 
     if (aborted)
-        return LinkError::Aborted;
+        return {LinkError::Aborted};
     if (!isOpen() || m_io != io)
-        return LinkError::PortLost;
-    if (io->bytesAvailable() != replySize) {
+        return {LinkError::PortLost};
+    const int received = int(io->bytesAvailable());
+    if (received == replySize)
+        return {LinkError::None};
+    const QByteArray arrived = io->peek(received);
+    LinkFault fault;
+    if (received == 0) {
         ++m_counters.timeouts;
-        qCDebug(lcLink) << "time-out with" << io->bytesAvailable() << "of" << replySize
-                        << "bytes";
-        return LinkError::Timeout;
+        fault = {LinkError::Timeout, 0, replySize};
+    } else if (isExceptionReply(arrived, func)) {
+        ++m_counters.rejected;
+        ++m_counters.exceptions;
+        fault = {LinkError::Exception, received, replySize, uint8_t(arrived[2])};
+    } else {
+        ++m_counters.rejected;
+        ++m_counters.wrongLength;
+        fault = {LinkError::WrongLength, received, replySize};
     }
-    return LinkError::None;
+    qCDebug(lcLink) << "rx" << arrived.toHex(' ');
+    qCInfo(lcLink).noquote() << linkFaultText(fault);
+    return fault;
 }
 
 bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr,
@@ -321,13 +394,13 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
 {
     if (m_busy) {
         ++m_counters.refused;
-        m_lastError = LinkError::Busy;
+        fail(LinkError::Busy);
         return false;
     }
     const auto field = readCountField(Byte_Count);
     if (!field || ComCount < 3) {
         emptyInput();
-        m_lastError = LinkError::BadArgument;
+        fail(LinkError::BadArgument);
         return false;
     }
     setBusy(true);
@@ -335,12 +408,17 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     // Let events that queued before this exchange run now, not inside its wait.
     QCoreApplication::processEvents();
 
-    m_lastError =
+    m_lastFault =
         exchange(buildRequest(Ats_Addr, Ats_Func, uint16_t(Ats_Start_Addr), *field), ComCount,
                  ReadTimeoutMs);
-    if (m_lastError == LinkError::Timeout)
+    switch (m_lastFault.error) {
+    case LinkError::None:
+        break;
+    case LinkError::Timeout:
+    case LinkError::WrongLength:
+    case LinkError::Exception:
         return false; // what arrived stays until the next exchange empties it
-    if (m_lastError != LinkError::None) {
+    default:
         emptyInput();
         return false;
     }
@@ -349,8 +427,10 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     Reply_Buf = reply;
     if (!hasValidCrc(reply)) {
         ++m_counters.rejected;
+        ++m_counters.badCrc;
         emptyInput();
-        m_lastError = LinkError::BadCrc;
+        fail(LinkError::BadCrc);
+        qCInfo(lcLink).noquote() << linkFaultText(m_lastFault);
         return false;
     }
     ++m_counters.accepted;
@@ -362,7 +442,7 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
 {
     if (m_busy) {
         ++m_counters.refused;
-        m_lastError = LinkError::Busy;
+        fail(LinkError::Busy);
         return false;
     }
     setBusy(true);
@@ -370,23 +450,24 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
     const auto field = writeValueField(Byte_Count);
     for (int attempt = 1;; ++attempt) {
         if (!field) {
-            m_lastError = LinkError::BadArgument;
+            fail(LinkError::BadArgument);
         } else {
             QCoreApplication::processEvents();
-            m_lastError = exchange(buildRequest(Ats_Addr, Ats_Func, uint16_t(Ats_Start_Addr),
+            m_lastFault = exchange(buildRequest(Ats_Addr, Ats_Func, uint16_t(Ats_Start_Addr),
                                                 *field),
                                    EchoSize, WriteTimeoutMs);
         }
+        const LinkError error = m_lastFault.error;
         // The echo is not examined: eight bytes in time count as written.
-        if (m_lastError == LinkError::None) {
+        if (error == LinkError::None) {
             qCDebug(lcLink) << "echo" << m_io->peek(EchoSize).toHex(' ');
             ++m_counters.accepted;
         }
         emptyInput();
-        if (m_lastError == LinkError::None)
+        if (error == LinkError::None)
             return true;
-        if (m_lastError == LinkError::Aborted || m_lastError == LinkError::BadArgument ||
-            !m_retry || !m_retry(attempt, m_lastError))
+        if (error == LinkError::Aborted || error == LinkError::BadArgument || !m_retry ||
+            !m_retry(attempt, error))
             return false;
     }
 }
@@ -399,11 +480,46 @@ QString linkErrorText(LinkError error)
     case LinkError::NotOpen: return QStringLiteral("the port is not open");
     case LinkError::BadArgument: return QStringLiteral("value out of range");
     case LinkError::Timeout: return QStringLiteral("no reply from the module");
+    case LinkError::WrongLength: return QStringLiteral("a reply of the wrong length");
+    case LinkError::Exception: return QStringLiteral("the module refused the request");
     case LinkError::BadCrc: return QStringLiteral("reply with a bad CRC");
     case LinkError::PortLost: return QStringLiteral("the port was lost");
     case LinkError::Aborted: return QStringLiteral("aborted");
     }
     return {};
+}
+
+QString modbusExceptionName(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("illegal function");
+    case 2: return QStringLiteral("illegal data address");
+    case 3: return QStringLiteral("illegal data value");
+    case 4: return QStringLiteral("device failure");
+    case 5: return QStringLiteral("acknowledge");
+    case 6: return QStringLiteral("device busy");
+    }
+    return {};
+}
+
+QString linkFaultText(const LinkFault &fault)
+{
+    switch (fault.error) {
+    case LinkError::Timeout:
+        return QStringLiteral("no reply from the module: nothing arrived");
+    case LinkError::WrongLength:
+        return QStringLiteral("a reply of %1 bytes instead of %2")
+            .arg(fault.received)
+            .arg(fault.expected);
+    case LinkError::Exception: {
+        const QString name = modbusExceptionName(fault.exceptionCode);
+        return QStringLiteral("the module refused the request: Modbus exception %1%2")
+            .arg(fault.exceptionCode)
+            .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name));
+    }
+    default:
+        return linkErrorText(fault.error);
+    }
 }
 
 } // namespace trv

@@ -17,26 +17,40 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 namespace trv {
 
 // Unreachable: a network link that could not be connected (refused, no answer in time,
-// unknown host); openError() says which.
-enum class PortState { Usable, InUse, NoPermission, Missing, Unreachable };
+// unknown host); openError() says which. NotSerial: the path exists but is no terminal
+// (/dev/null, a regular file).
+enum class PortState { Usable, InUse, NoPermission, Missing, Unreachable, NotSerial };
 
 enum class LinkError {
     None,
     Busy,        // another exchange is waiting; nothing was sent
     NotOpen,     // the port is closed
     BadArgument, // a count or value that does not fit its 16 bits; nothing was sent
-    Timeout,     // no reply of exactly the expected length in time
+    Timeout,     // not one byte arrived in time
+    WrongLength, // bytes arrived in time, but not as many as the reply has
+    Exception,   // the module refused the request with a Modbus exception reply
     BadCrc,      // a reply of the right length with a wrong CRC
     PortLost,    // the port vanished or was closed while waiting
     Aborted,     // the program is closing
 };
 
+// How the last exchange ended, with what arrived when the reply was not usable.
+struct LinkFault {
+    LinkError error = LinkError::None;
+    int received = 0;      // bytes that arrived (WrongLength)
+    int expected = 0;      // bytes the reply has (WrongLength)
+    int exceptionCode = 0; // the code of an Exception reply (2: illegal data address ...)
+};
+
 struct LinkCounters {
     int sent = 0;
     int accepted = 0;
-    int timeouts = 0;
-    int rejected = 0;
-    int refused = 0;
+    int timeouts = 0;    // nothing arrived
+    int rejected = 0;    // a reply arrived and was not usable: the three below
+    int wrongLength = 0;
+    int exceptions = 0;
+    int badCrc = 0;
+    int refused = 0;     // a second exchange asked for while one waited
 };
 
 // The one serial link to the module. Every exchange is synchronous: it sends one
@@ -60,7 +74,8 @@ public:
     // Opens and closes the port once: a port in use by another program and one we
     // lack permission for are listed too, so choosing them can say why they fail.
     PortState Probe_Port(int comNo) const;
-    // "COM1".."COM16" for the ports that passed the probe, ascending.
+    // "COM1".."COM16" for the ports that passed the probe (usable, in use or not
+    // permitted), ascending.
     QStringList Enumerate_Ports() const;
     // Port choice: close, open comNo with the line settings. On failure the port
     // stays closed and the returned state says why.
@@ -95,7 +110,8 @@ public:
     void abort();
 
     QByteArray Reply_Buf;
-    LinkError lastError() const { return m_lastError; }
+    LinkError lastError() const { return m_lastFault.error; }
+    const LinkFault &lastFault() const { return m_lastFault; }
     const LinkCounters &counters() const { return m_counters; }
 
 signals:
@@ -108,7 +124,8 @@ private:
     PortState openPortDevice(const QString &device);
     void emptyInput();
     // Sends frame and waits for exactly replySize bytes; the reply stays in the port.
-    LinkError exchange(const QByteArray &frame, int replySize, int timeoutMs);
+    LinkFault exchange(const QByteArray &frame, int replySize, int timeoutMs);
+    void fail(LinkError error) { m_lastFault = {error}; }
     void setBusy(bool busy);
     void handlePortError(QSerialPort::SerialPortError error);
     PortState openTcp(const QString &url);
@@ -122,11 +139,15 @@ private:
     bool m_connecting = false;
     PortMap m_portMap;
     RetryHandler m_retry;
-    LinkError m_lastError = LinkError::None;
+    LinkFault m_lastFault;
     LinkCounters m_counters;
     bool m_busy = false;
 };
 
 QString linkErrorText(LinkError error);
+// The error with what arrived: "a reply of 5 bytes instead of 7", "Modbus exception 2
+// (illegal data address)".
+QString linkFaultText(const LinkFault &fault);
+QString modbusExceptionName(int code);
 
 } // namespace trv

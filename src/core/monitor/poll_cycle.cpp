@@ -144,18 +144,20 @@ void PollCycle::poll() {
     const bool measurementsOk =
         m_link.Read(m_address, m.func, int16_t(m.start), m.count, m.replySize);
     QByteArray measurementReply;
+    m_measurementFault = m_link.lastFault();
     if (measurementsOk) {
         measurementReply = m_link.Reply_Buf;
         MeasurementContext context{m_lang, m_column.switchCaption(), m_decimalPoint};
         emit measurementsShown(Set_Display_Value(m_link.Reply_Buf, context));
     } else {
-        qCDebug(lcPoll) << "measurement read failed:" << linkErrorText(m_link.lastError());
+        qCDebug(lcPoll) << "measurement read failed:" << linkFaultText(m_measurementFault);
         Resync_Pending = true;
     }
 
     const auto &b = requests::StatusBits;
     const bool statusOk = m_link.Read(m_address, b.func, int16_t(b.start), b.count, b.replySize);
     QByteArray statusReply;
+    m_statusFault = m_link.lastFault();
     if (statusOk) {
         statusReply = m_link.Reply_Buf;
         StatusContext context = m_statusContext;
@@ -163,7 +165,7 @@ void PollCycle::poll() {
         if (const auto view = Display_Status(m_link.Reply_Buf, context, m_status))
             emit statusShown(*view);
     } else {
-        qCDebug(lcPoll) << "status read failed:" << linkErrorText(m_link.lastError());
+        qCDebug(lcPoll) << "status read failed:" << linkFaultText(m_statusFault);
         Resync_Pending = true;
     }
 

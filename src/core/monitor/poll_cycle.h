@@ -3,6 +3,7 @@
 #include "caption_display.h"
 #include "label_texts.h"
 #include "link/exchange_cycle.h"
+#include "link/serial_link.h"
 #include "measurement_display.h"
 #include "monitor_texts.h"
 #include "reading_schema.h"
@@ -18,10 +19,6 @@
 #include <functional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPoll)
-
-namespace trv {
-class SerialLink;
-}
 
 namespace trv::monitor {
 
@@ -92,6 +89,10 @@ public:
     int16_t Module_Version = 0;
 
     bool isStale() const { return m_stale; }
+    // How the reads of the last polling tick ended (error None when they succeeded): the
+    // link's last error is that of whatever exchange came last.
+    const LinkFault &measurementFault() const { return m_measurementFault; }
+    const LinkFault &statusFault() const { return m_statusFault; }
     const StatusState &statusState() const { return m_status; }
     const VoltageColumn &voltageColumn() const { return m_column; }
 signals:
@@ -140,6 +141,8 @@ private:
     VoltageColumn m_column;
     bool m_stale = false;
     ReadingDecoder m_readings;
+    LinkFault m_measurementFault;
+    LinkFault m_statusFault;
 };
 
 } // namespace trv::monitor

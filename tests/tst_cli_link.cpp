@@ -54,7 +54,7 @@ private slots:
                                      << "bad value";
         QTest::newRow("option without value") << QStringList{"--port"} << 2 << "needs a value";
         QTest::newRow("empty port") << QStringList{"--port", "", "version"} << 2
-                                    << "not an empty value";
+                                    << "--port needs a value, not an empty one";
         QTest::newRow("/dev/null") << QStringList{"--port", "/dev/null", "version"} << 1
                                    << "/dev/null is not a serial port";
         QTest::newRow("a folder") << QStringList{"--port", "/", "version"} << 1

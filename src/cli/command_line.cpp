@@ -93,14 +93,8 @@ bool readGlobalOptions(const ArgumentParser &parser, Options &options, QString *
             return false;
         }
     }
-    if (parser.isSet("port")) {
-        // An empty value would read as "no --port" and open the first probed port.
+    if (parser.isSet("port"))
         options.port = parser.value("port");
-        if (options.port.isEmpty()) {
-            *error = QStringLiteral("--port needs COMn or a device path, not an empty value");
-            return false;
-        }
-    }
     if (parser.isSet("quiet"))
         options.quiet = true;
     return true;

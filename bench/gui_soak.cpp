@@ -3,6 +3,7 @@
 // runs. Prints the growth of each sub-page per hour, from a least-squares line through
 // the samples after a warm-up, next to the scatter of the samples about that line.
 //   trv572-soak DEVICE [--minutes M] [--warmup S] [--pages mimic,state,engine,date]
+//               [--lang en|zh]
 #include "app/app_paths.h"
 #include "app/app_values.h"
 #include "frm_main.h"
@@ -112,13 +113,14 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     if (args.isEmpty() || args.first().startsWith("-")) {
         err << "usage: trv572-soak DEVICE [--minutes M] [--warmup S] [--pages "
-               "mimic,state,engine,date]\n";
+               "mimic,state,engine,date] [--lang en|zh]\n";
         return 2;
     }
     const QString device = args.takeFirst();
     double minutes = 3;
     int warmupSeconds = 30;
     QStringList pages = {"mimic", "state", "engine", "date"};
+    QString language = QStringLiteral("English");
     while (args.size() >= 2) {
         const QString option = args.takeFirst(), value = args.takeFirst();
         bool ok = true;
@@ -128,6 +130,8 @@ int main(int argc, char *argv[])
             warmupSeconds = value.toInt(&ok), ok = ok && warmupSeconds >= 0;
         else if (option == "--pages")
             pages = value.split(',');
+        else if (option == "--lang")
+            language = value == "zh" ? "Chinese" : "English", ok = value == "zh" || value == "en";
         else
             ok = false;
         if (!ok) {
@@ -148,7 +152,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     app::AppValues values;
     values.AccessLevel = 5;
-    values.UserLanguage = QStringLiteral("English");
+    values.UserLanguage = language;
     gui::FrmMain main(values, app::AppPaths(home.path(), home.filePath("user")));
     PortMap ports;
     ports.applyText("COM1=" + device);

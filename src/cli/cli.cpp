@@ -78,8 +78,16 @@ QString portStateText(PortState state, const QString &device)
     return {};
 }
 
+std::shared_ptr<TrafficLog> traceLog()
+{
+    static const auto log = std::make_shared<TrafficLog>();
+    return log;
+}
+
 bool openLink(SerialLink &link, const Options &options, QString *error)
 {
+    if (!options.trace.isEmpty())
+        link.shareTraffic(traceLog());
     QString entry = options.port;
     if (entry.isEmpty()) {
         const QStringList ports = link.Enumerate_Ports();

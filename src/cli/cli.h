@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Options {
     QString lang = "en";   // "en" or "zh"
     int retries = 0;       // answers "Retry" this many times to a failed write
     bool quiet = false;    // no notes and no progress on stderr
+    QString trace;         // the traffic log goes to this file at exit ("-": stderr)
 
     // The command's own options (Command::options), by any of their names.
     bool isSet(const QString &name) const { return m_own.contains(name); }
@@ -70,6 +72,8 @@ void note(const QString &message);
 // Opens the port the options name; on failure returns false with a one-line reason.
 bool openLink(SerialLink &link, const Options &options, QString *error);
 QString portStateText(PortState state, const QString &device);
+// The traffic of every link openLink opened in this run (--trace).
+std::shared_ptr<TrafficLog> traceLog();
 
 editing::Language languageOf(const Options &options);
 

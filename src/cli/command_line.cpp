@@ -5,6 +5,8 @@
 
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace trv::cli {
 namespace {
 
@@ -24,6 +26,10 @@ QList<QCommandLineOption> globalOptions() {
         QCommandLineOption("retries", "times to retry a write the module did not echo (default 0)",
                            "N"),
         QCommandLineOption({"q", "quiet"}, "no notes and no progress; errors still show"),
+        QCommandLineOption("trace",
+                           "write every frame sent and received, with times and outcomes,\n"
+                           "to FILE at exit (\"-\": standard error)",
+                           "FILE"),
     };
 }
 
@@ -97,6 +103,13 @@ bool readGlobalOptions(const ArgumentParser &parser, Options &options, QString *
         options.port = parser.value("port");
     if (parser.isSet("quiet"))
         options.quiet = true;
+    if (parser.isSet("trace")) {
+        options.trace = parser.value("trace");
+        if (options.trace.isEmpty()) {
+            *error = QStringLiteral("--trace needs a file name");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -110,6 +123,22 @@ QString unknownOptionText(const QString &error, const Command &c) {
     return QStringLiteral("%1: %2 takes only %3the global options")
         .arg(error, QLatin1String(c.name),
              own.isEmpty() ? QString() : own.join(QStringLiteral(", ")) + " and ");
+}
+
+// The traffic log of the run; a trace that cannot be written fails the run.
+int writeTrace(const QString &path, int code) {
+    const QByteArray text = traceLog()->text();
+    if (path == QLatin1String("-")) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+        return code;
+    }
+    QString error;
+    if (!writeFile(path, text, &error)) {
+        fail(QStringLiteral("traffic log not written: %1").arg(error));
+        return code == ExitOk ? ExitFailed : code;
+    }
+    return code;
 }
 
 } // namespace
@@ -171,7 +200,8 @@ int runCommandLine(const QStringList &arguments) {
             options.setOwn(o.names(), own.values(o.names().constFirst()));
     }
     cmdline::Console::instance().setQuiet(options.quiet);
-    return command->run(options, own.positionalArguments());
+    const int code = command->run(options, own.positionalArguments());
+    return options.trace.isEmpty() ? code : writeTrace(options.trace, code);
 }
 
 } // namespace trv::cli

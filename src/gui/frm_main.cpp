@@ -17,6 +17,7 @@
 #include "page_edit_config.h"
 #include "page_remote_supervision.h"
 #include "page_setup.h"
+#include "traffic_command.h"
 #include "tab_sets.h"
 #include "window_geometry.h"
 
@@ -102,6 +103,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
             SSTab1_Click();
     });
     new ConfigCommands(*this);
+    new TrafficCommand(*this);
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_link->setRetryHandler([this](int, LinkError) {
         const app::Lang lang = m_values.lang();

@@ -36,6 +36,9 @@ SetupPage::SetupPage(QWidget *parent) : QWidget(parent) {
     comms->addRow(Label66_1, Label66_7);
     comms->addRow(Label66_2, Label66_10);
     comms->addRow(Label66_3, Label66_8);
+    SaveTraffic_Command = named<QPushButton>("SaveTraffic_Command", Frame2_81);
+    SaveTraffic_Command->setMinimumHeight(28);
+    comms->addRow(SaveTraffic_Command);
 
     Frame2_82 = named<QGroupBox>("Frame2_82", this);
     Frame2_83 = named<QGroupBox>("Frame2_83", Frame2_82);

@@ -22,6 +22,7 @@ public:
     QLabel *Label66_1, *Label66_7;  // data bits
     QLabel *Label66_2, *Label66_10; // parity
     QLabel *Label66_3, *Label66_8;  // stop bits
+    QPushButton *SaveTraffic_Command; // the traffic log of the last hour, for support
 
     QGroupBox *Frame2_82; // "Security settings"
     QGroupBox *Frame2_83; // "Change password"

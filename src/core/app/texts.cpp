@@ -161,6 +161,10 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Label66_7", "8", "8"},
     {"FrmMain.Label66_10", "No", "No"},
     {"FrmMain.Label66_8", "2", "2"}, // the line runs with two stop bits
+    {"FrmMain.SaveTraffic_Command", "Save traffic log", "保存通信记录"},
+    {"title.trafficFilter", "Text files (*.txt)", "文本文件 (*.txt)"},
+    {"msg.trafficNotSaved", "The traffic log was not saved to %1: %2",
+     "通信记录未能保存到 %1：%2"},
     {"FrmMain.OperatorPass_Command", "Operator", "操作员"},
     {"FrmMain.TechnicianPass_Command", "Technician", "技术员"},
     {"FrmMain.EngineerPass_Command", "Engineer", "工程师"},

@@ -5,6 +5,7 @@
 #include "tcp_target.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -330,6 +331,7 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     if (io->write(frame) != frame.size())
         return {LinkError::PortLost};
     ++m_counters.sent;
+    m_traffic->sent(frame, QDateTime::currentMSecsSinceEpoch());
     if (io == &m_port)
         m_port.flush();
     else
@@ -417,8 +419,10 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     case LinkError::Timeout:
     case LinkError::WrongLength:
     case LinkError::Exception:
+        recordOutcome(arrivedBytes());
         return false; // what arrived stays until the next exchange empties it
     default:
+        recordOutcome({});
         emptyInput();
         return false;
     }
@@ -431,9 +435,11 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
         emptyInput();
         fail(LinkError::BadCrc);
         qCInfo(lcLink).noquote() << linkFaultText(m_lastFault);
+        recordOutcome(reply);
         return false;
     }
     ++m_counters.accepted;
+    recordOutcome(reply);
     return true;
 }
 
@@ -463,6 +469,8 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
             qCDebug(lcLink) << "echo" << m_io->peek(EchoSize).toHex(' ');
             ++m_counters.accepted;
         }
+        if (field)
+            recordOutcome(arrivedBytes());
         emptyInput();
         if (error == LinkError::None)
             return true;
@@ -470,6 +478,21 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
             !m_retry(attempt, error))
             return false;
     }
+}
+
+QByteArray SerialLink::arrivedBytes()
+{
+    return isOpen() && m_io ? m_io->peek(m_io->bytesAvailable()) : QByteArray();
+}
+
+void SerialLink::recordOutcome(const QByteArray &arrived)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!arrived.isEmpty())
+        m_traffic->received(arrived, now);
+    m_traffic->outcome(m_lastFault.error == LinkError::None ? QStringLiteral("answered")
+                                                            : linkFaultText(m_lastFault),
+                       now);
 }
 
 QString linkErrorText(LinkError error)

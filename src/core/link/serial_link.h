@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port_map.h"
+#include "traffic_log.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
@@ -113,6 +115,10 @@ public:
     LinkError lastError() const { return m_lastFault.error; }
     const LinkFault &lastFault() const { return m_lastFault; }
     const LinkCounters &counters() const { return m_counters; }
+    // Every frame sent, the bytes that came back and how each exchange ended.
+    TrafficLog &traffic() { return *m_traffic; }
+    // Records into log instead (a command line run keeps it past the link's life).
+    void shareTraffic(std::shared_ptr<TrafficLog> log) { m_traffic = std::move(log); }
 
 signals:
     void busyChanged(bool busy);
@@ -130,6 +136,9 @@ private:
     void handlePortError(QSerialPort::SerialPortError error);
     PortState openTcp(const QString &url);
     void socketLost();
+    // The bytes that arrived and the outcome of the last exchange, into the traffic log.
+    void recordOutcome(const QByteArray &arrived);
+    QByteArray arrivedBytes();
 
     QSerialPort m_port;
     QTcpSocket m_socket;
@@ -141,6 +150,7 @@ private:
     RetryHandler m_retry;
     LinkFault m_lastFault;
     LinkCounters m_counters;
+    std::shared_ptr<TrafficLog> m_traffic = std::make_shared<TrafficLog>();
     bool m_busy = false;
 };
 

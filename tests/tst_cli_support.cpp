@@ -89,6 +89,91 @@ private slots:
         r = runCtl({"--trace", "", "version"});
         QCOMPARE(r.code, 2);
     }
+
+    void doctor_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("answering") << "none" << "en" << 0
+                                   << QStringList{"The module at address 1 answers every request.",
+                                                  "Version 2.0"};
+        QTest::newRow("answering, Chinese") << "none" << "zh" << 0
+                                            << QStringList{"地址 1 的模块应答每个请求。", "版本 2.0"};
+        QTest::newRow("silent") << "silence" << "en" << 1
+                                << QStringList{"Not one byte came back from address 1.",
+                                               "  - Power:", "doctor --scan", "swap A and B"};
+        QTest::newRow("silent, Chinese") << "silence" << "zh" << 1
+                                         << QStringList{"地址 1 没有返回任何字节。", "对调 A 与 B"};
+        QTest::newRow("bad CRC") << "badcrc" << "en" << 1
+                                 << QStringList{"never form a valid reply (3 of 3 requests)",
+                                                "2 stop bits", "Two masters", "Noise"};
+        QTest::newRow("noise") << "noise" << "en" << 1
+                               << QStringList{"never form a valid reply (3 of 3 requests)"};
+        QTest::newRow("exception") << "exception 2" << "en" << 1
+                                   << QStringList{"refuses the request (Modbus exception 2)"};
+        QTest::newRow("one of three lost") << "silence 1" << "en" << 0
+                                           << QStringList{"1 of 3 requests went unanswered",
+                                                          "Version 2.0"};
+    }
+    void doctor()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, lang);
+        QFETCH(int, code);
+        QFETCH(QStringList, said);
+        SimProcess sim({"--no-pacing"});
+        QVERIFY(sim.start());
+        QVERIFY(sim.control("fault " + fault).startsWith("ok"));
+        const Run r = runCtl({"--port", sim.device(), "--lang", lang, "doctor"});
+        QCOMPARE(r.code, code);
+        for (const QString &part : said)
+            QVERIFY2(r.out.contains(part), qPrintable(part + " not in:\n" + r.out));
+    }
+
+    void doctorPortProblems()
+    {
+        Run r = runCtl({"--port", "COM3", "doctor"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("does not exist"), qPrintable(r.err));
+        r = runCtl({"--port", "/dev/null", "doctor"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("is not a serial port"), qPrintable(r.err));
+        QCOMPARE(runCtl({"doctor", "--all"}).code, 2);
+    }
+
+    void scanFindsTheModule()
+    {
+        SimProcess sim({"--no-pacing", "--address", "7", "--version", "19"});
+        QVERIFY(sim.start());
+        Run r = runCtl({"--port", sim.device(), "doctor"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.contains("Not one byte came back from address 1."));
+
+        r = runCtl({"--port", sim.device(), "doctor", "--scan"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString("address 7: version 1.9\n"));
+        QVERIFY2(r.err.contains("scan"), qPrintable(r.err)); // progress on stderr
+
+        // The whole range with --all: still the one module, found once.
+        r = runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan", "--all"}, {}, 120000);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString("address 7: version 1.9\n"));
+        QCOMPARE(r.err, QString());
+    }
+
+    void scanFindsNothing()
+    {
+        SimProcess sim({"--no-pacing"});
+        QVERIFY(sim.start());
+        QVERIFY(sim.control("fault silence").startsWith("ok"));
+        const Run r =
+            runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan"}, {}, 120000);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("no module answered"), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliSupport)

@@ -412,7 +412,7 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
 
     m_lastFault =
         exchange(buildRequest(Ats_Addr, Ats_Func, uint16_t(Ats_Start_Addr), *field), ComCount,
-                 ReadTimeoutMs);
+                 m_readTimeoutMs);
     switch (m_lastFault.error) {
     case LinkError::None:
         break;

@@ -107,6 +107,10 @@ public:
     using RetryHandler = std::function<bool(int attempt, LinkError error)>;
     void setRetryHandler(RetryHandler handler) { m_retry = std::move(handler); }
 
+    // How long a read waits for its reply; ReadTimeoutMs unless a scan asks for less.
+    void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    int readTimeout() const { return m_readTimeoutMs; }
+
     bool isBusy() const { return m_busy; }
     // Ends a waiting exchange as a failure (the program is closing).
     void abort();
@@ -152,6 +156,7 @@ private:
     LinkCounters m_counters;
     std::shared_ptr<TrafficLog> m_traffic = std::make_shared<TrafficLog>();
     bool m_busy = false;
+    int m_readTimeoutMs = ReadTimeoutMs;
 };
 
 QString linkErrorText(LinkError error);

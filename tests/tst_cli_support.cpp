@@ -90,6 +90,25 @@ private slots:
         QCOMPARE(r.code, 2);
     }
 
+    void emptyPortListSaysHowToGetOne_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("en") << "en" << QStringList{"no serial port found", "adapter",
+                                                   "dialout", "ports.conf"};
+        QTest::newRow("zh") << "zh" << QStringList{"没有可用的串口", "dialout", "ports.conf"};
+    }
+    void emptyPortListSaysHowToGetOne()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, said);
+        const Run r = runCtl({"--lang", lang, "ports"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString());
+        for (const QString &part : said)
+            QVERIFY2(r.err.contains(part), qPrintable(r.err));
+    }
+
     void doctor_data()
     {
         QTest::addColumn<QString>("fault");

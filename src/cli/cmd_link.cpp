@@ -1,5 +1,6 @@
 // Commands that only touch the link: the port list and the module version.
 #include "cli.h"
+#include "link/port_watch.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
 
@@ -8,6 +9,29 @@
 namespace trv::cli {
 namespace {
 
+// What the system knows of a device beyond its name: "CP2102 USB to UART Bridge
+// Controller, Silicon Labs, serial 0001"; empty for a device it does not list.
+QString whatItIs(const QString &device)
+{
+    const QString text = portDescriptionText(describePort(device));
+    const QString lead = device + QStringLiteral(", ");
+    return text.startsWith(lead) ? text.mid(lead.size()) : QString();
+}
+
+QString noPortText(editing::Language lang)
+{
+    if (lang == editing::Language::Chinese)
+        return QStringLiteral(
+            "没有可用的串口。请插入 USB 转串口转换器；Linux 下请将用户加入 dialout 组"
+            "（sudo usermod -aG dialout $USER，然后重新登录）；其他设备可在 ports.conf 中"
+            "以 COMn=设备 映射（见 README 的“Serial ports”）。");
+    return QStringLiteral(
+        "no serial port found. Plug in a USB-serial adapter; on Linux add your user to the "
+        "'dialout' group (sudo usermod -aG dialout $USER, then log in again); map any other "
+        "device to a list entry with COMn=DEVICE in ports.conf (see \"Serial ports\" in the "
+        "README).");
+}
+
 int runPorts(const Options &options, const QStringList &args)
 {
     if (!args.isEmpty())
@@ -15,9 +39,16 @@ int runPorts(const Options &options, const QStringList &args)
     SerialLink link;
     QTextStream out(stdout);
     const QStringList ports = link.Enumerate_Ports();
-    for (const QString &entry : ports)
-        out << entry << '\t' << link.portMap().device(comNumberOf(entry)) << '\n';
-    Q_UNUSED(options);
+    for (const QString &entry : ports) {
+        const QString device = link.portMap().device(comNumberOf(entry));
+        const QString what = whatItIs(device);
+        out << entry << '\t' << device;
+        if (!what.isEmpty())
+            out << '\t' << what;
+        out << '\n';
+    }
+    if (ports.isEmpty())
+        note(noPortText(languageOf(options)));
     return ExitOk;
 }
 
@@ -40,7 +71,11 @@ int runVersion(const Options &options, const QStringList &args)
     return ExitOk;
 }
 
-RegisterCommand ports{{"ports", "ports", "list the ports that pass the probe", runPorts}};
+RegisterCommand ports{{"ports", "ports", "list the ports that pass the probe", runPorts, {},
+                       "Prints one line per port: the list entry, the device and, when the "
+                       "system knows\nthem, its description, manufacturer and serial number, "
+                       "tab-separated.\nAn empty list says on standard error how to get a "
+                       "port."}};
 RegisterCommand version{{"version", "version", "read and print the module version", runVersion}};
 
 } // namespace

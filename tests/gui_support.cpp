@@ -45,7 +45,7 @@ PortMap portsTo(const QString &device) {
 std::unique_ptr<gui::FrmMain> loadMain(app::AppValues &values, const app::AppPaths &paths,
                                        const PortMap &ports) {
     auto main = std::make_unique<gui::FrmMain>(values, paths);
-    main->link().setPortMap(ports);
+    main->session().link().setPortMap(ports);
     main->Form_Load();
     return main;
 }

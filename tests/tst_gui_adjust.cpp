@@ -46,7 +46,7 @@ class TestGuiAdjust : public QObject {
         m_main = test::loadMain(m_values, test::homePaths(m_dir), test::portsTo(m_sim->device()));
         m_main->show();
         m_main->SSTab1->setCurrentIndex(AdjustPageIndex);
-        return m_main->TmrAdjust->isActive() && m_main->link().isOpen();
+        return child<QTimer>("TmrAdjust")->isActive() && m_main->session().link().isOpen();
     }
 
     void typeTarget(int row, const QString &text) {
@@ -168,7 +168,7 @@ private slots:
         QTEST(messages.seen[0].text, "text");
         QCOMPARE(messages.seen[0].icon, QMessageBox::Warning);
         // One more tick: the command ran once, and wrote nothing.
-        QSignalSpy ticks(m_main->TmrAdjust, &QTimer::timeout);
+        QSignalSpy ticks(child<QTimer>("TmrAdjust"), &QTimer::timeout);
         QVERIFY(ticks.wait(2000));
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(m_sim->control("writes"), QStringLiteral("ok"));
@@ -176,7 +176,7 @@ private slots:
 
     void spinnerStepsTheBoxWithinItsRange() {
         QVERIFY(openOnAdjust("English"));
-        m_main->TmrAdjust->stop();
+        child<QTimer>("TmrAdjust")->stop();
         auto *box = child<QLineEdit>("TxtAdjDis_12");
         auto *spinner = child<QWidget>("UDAdjDis_12");
         auto arrows = spinner->findChildren<QToolButton *>();

@@ -71,7 +71,7 @@ class TestGuiConfigManager : public QObject {
         m_main->show();
         return *m_main;
     }
-    ConfigModel &model() { return m_main->config(); }
+    ConfigModel &model() { return m_main->session().config(); }
     QString fileLabel() { return m_main->configManager->FileLoad_Label->text(); }
 
 private slots:
@@ -98,8 +98,8 @@ private slots:
         QCOMPARE(messages.seen[0].title, QString("Complete"));
         QCOMPARE(model().value(u"Gens_OV_HScroll"), 600);
         QCOMPARE(fileLabel(), QString("Module current config"));
-        QVERIFY(!m_main->link().isOpen());
-        QCOMPARE(m_main->Module_Version, int16_t(20));
+        QVERIFY(!m_main->session().link().isOpen());
+        QCOMPARE(m_main->session().moduleVersion(), 20);
     }
 
     void partialReadKeepsEverything()

@@ -1,3 +1,4 @@
+#include "digital_input_use.h"
 #include "editing/option_lists.h"
 #include "gui_support.h"
 #include "op_curve.h"
@@ -106,7 +107,7 @@ void onModal(std::function<void(QWidget *)> check) {
 }
 
 // The page on its own, with stand-ins for the controls of the other pages that the input
-// handlers show and hide.
+// handlers have their window show and hide.
 struct PageFixture {
     QWidget window;
     AnalogueInputsPage *page;
@@ -118,6 +119,9 @@ struct PageFixture {
             w->setObjectName(QLatin1String(name));
         }
         page = new AnalogueInputsPage(new QWidget(&window));
+        QObject::connect(
+            page, &AnalogueInputsPage::digitalInputUseChanged, &window,
+            [this](int input, bool digital) { showDigitalInputUse(&window, input, digital); });
         page->Fill_Option_Lists(lang);
         page->StandCurve_Value(0);
     }
@@ -450,10 +454,10 @@ private slots:
 
         // A module before 2.0 has digital inputs 3 and 4 only.
         page->Comb_Sensor_Type->setCurrentIndex(2);
-        main->moduleVersionChecked(19);
+        emit main->session().moduleVersionRead(19);
         QVERIFY(page->Frame2_4->isHidden() && page->Frame2_6->isHidden());
         QCOMPARE(page->Comb_Sensor_Type->currentIndex(), 0);
-        main->moduleVersionChecked(20);
+        emit main->session().moduleVersionRead(20);
         QVERIFY(!page->Frame2_4->isHidden() && !page->Frame2_6->isHidden());
     }
 

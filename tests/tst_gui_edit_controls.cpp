@@ -73,7 +73,7 @@ class TestGuiEditControls : public QObject {
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     bool enabled(const QString &name) const { return c<QWidget>(name)->isEnabled(); }
-    ConfigModel &model() const { return m_main->config(); }
+    ConfigModel &model() const { return m_main->session().config(); }
 
     void open(const QString &language) {
         m_main.reset();
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(c<QScrollBar>("Soft_Addr_HScroll_1")->value(), 5);
         QCOMPARE(c<QLineEdit>("Soft_ADDR_TextBox")->text(), QStringLiteral("5"));
         QCOMPARE(c<UpDown>("Soft_ADDR_UpDown")->value(), 5);
-        QCOMPARE(int(m_main->Ats_Addr), 5);
+        QCOMPARE(int(m_main->session().moduleAddress()), 5);
         QVERIFY(c<QCheckBox>("hide_Check_0")->isChecked());
         QVERIFY(!c<QCheckBox>("hide_Check_1")->isChecked());
         QVERIFY(shown("Gen_FDis") && !shown("Gen_MagDis"));
@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(c<QScrollBar>("Soft_Addr_HScroll_1")->value(), address);
         QCOMPARE(caption("Soft_ADDR_Label_0"), QString::number(address));
         QCOMPARE(caption("Soft_ADDR_Label_1"), QString::number(address));
-        QCOMPARE(int(m_main->Ats_Addr), address);
+        QCOMPARE(int(m_main->session().moduleAddress()), address);
     }
 
     void addressSpinnerAndSliders() {
@@ -423,7 +423,7 @@ private slots:
         QTest::mouseClick(spinner->findChild<QToolButton *>("up"), Qt::LeftButton);
         QCOMPARE(c<QScrollBar>("Soft_Addr_HScroll_0")->value(), 2);
         QCOMPARE(c<QLineEdit>("Soft_ADDR_TextBox")->text(), QStringLiteral("2"));
-        QCOMPARE(int(m_main->Ats_Addr), 2);
+        QCOMPARE(int(m_main->session().moduleAddress()), 2);
 
         c<QScrollBar>("Soft_Addr_HScroll_0")->setValue(40);
         QCOMPARE(spinner->value(), 40);
@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(caption("Soft_ADDR_Label_1"), QStringLiteral("17"));
         QCOMPARE(caption("Soft_ADDR_Label_0"), QStringLiteral("40"));
         QCOMPARE(spinner->value(), 40);
-        QCOMPARE(int(m_main->Ats_Addr), 40);
+        QCOMPARE(int(m_main->session().moduleAddress()), 40);
     }
 
     void lastCrankConditionStays() {

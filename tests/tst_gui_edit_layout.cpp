@@ -103,8 +103,8 @@ private slots:
         app::AppValues values = test::userValues(5, language);
         const auto main = test::loadMain(values, test::homePaths(m_dir));
         // The SMS and scheduler groups shown, so they are measured too.
-        QVERIFY(main->config().setValue(u"hide_Check_3", 1));
-        QVERIFY(main->config().setValue(u"hide_Check_4", 1));
+        QVERIFY(main->session().config().setValue(u"hide_Check_3", 1));
+        QVERIFY(main->session().config().setValue(u"hide_Check_4", 1));
         main->SSTab1->setCurrentIndex(1);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));

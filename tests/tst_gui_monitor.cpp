@@ -358,11 +358,11 @@ private slots:
         QVERIFY(goodTick());
         m_sim->control("commands"); // forget what came before
         // Clicks between two ticks: only the last one is sent.
-        m_main->Sample_Timer->stop();
+        child<QTimer>("Sample_Timer")->stop();
         for (int i : clicks)
             QTest::mouseClick(child<QPushButton>(QStringLiteral("Remote_Command_%1").arg(i)),
                               Qt::LeftButton);
-        m_main->Sample_Timer->start();
+        child<QTimer>("Sample_Timer")->start();
         QFETCH(QString, sent);
         QCOMPARE(heard("commands", 1), QStringList{sent});
         QTRY_COMPARE_WITH_TIMEOUT(lampOf(child(lamp)), LampColour::Red, 5000);
@@ -380,7 +380,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(speed->property("stale").toBool(), 5000);
         QVERIFY(child("WARN_List")->property("stale").toBool());
         QCOMPARE(speed->text(), QStringLiteral("1234")); // the last good value stays
-        QVERIFY(m_main->Resync_Pending);
+        QVERIFY(m_main->session().resyncPending());
 
         QVERIFY(m_sim->control("plug").startsWith("ok"));
         QElapsedTimer back;
@@ -388,7 +388,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!speed->property("stale").toBool(), 5000);
         // One re-synchronising tick and one polling tick, a second apart.
         QVERIFY2(back.elapsed() < 2600, qPrintable(QString::number(back.elapsed())));
-        QVERIFY(!m_main->Resync_Pending);
+        QVERIFY(!m_main->session().resyncPending());
         QVERIFY(m_messages->seen.isEmpty());
     }
 

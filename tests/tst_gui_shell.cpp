@@ -7,6 +7,13 @@
 #include "link/crc.h"
 #include "link/serial_link.h"
 #include "page_edit_config.h"
+#include "live_monitor.h"
+#include "monitor/caption_display.h"
+#include "monitor/measurement_display.h"
+#include "monitor/poll_cycle.h"
+#include "page_engine_run.h"
+#include "page_module_date.h"
+#include "page_remote_supervision.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -394,10 +401,10 @@ private slots:
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, module.portMap());
-        int captions = 0;
-        main->addHook(FrmMain::Hook::SetDisplayCaption, [&] { ++captions; });
+        QSignalSpy captionSpy(&main->session().poll(), &monitor::PollCycle::captionsShown);
+        const auto &captions = captionSpy;
         QCOMPARE(child<QComboBox>(main.get(), "COM_Combo")->currentText(), QStringLiteral("COM1"));
-        QVERIFY(!main->link().isOpen()); // " Config Manager " closed it
+        QVERIFY(!main->session().link().isOpen()); // " Config Manager " closed it
 
         {
             QSignalBlocker quiet(main->findChild<QTabWidget *>("SSTab2"));
@@ -407,15 +414,15 @@ private slots:
         main->SSTab1->setCurrentIndex(page == 4 ? 2 : 4);
         main->SSTab1->setCurrentIndex(page);
 
-        QTEST(main->link().isOpen(), "portOpen");
+        QTEST(main->session().link().isOpen(), "portOpen");
         QFETCH(bool, polling);
         QCOMPARE(active(main.get(), "Sample_Timer"), polling);
         QCOMPARE(active(main.get(), "Alarms_Timer"), polling);
         QCOMPARE(active(main.get(), "PCTime_Timer"), polling);
         QTEST(active(main.get(), "TmrAdjust"), "adjusting");
         if (polling) {
-            QCOMPARE(captions, 1);
-            QVERIFY(!main->Resync_Pending);
+            QCOMPARE(captions.count(), 1);
+            QVERIFY(!main->session().resyncPending());
         }
         QCOMPARE(int(values.ComPortNo), 1);
         QVERIFY(messages.seen.isEmpty());
@@ -427,12 +434,12 @@ private slots:
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, module.portMap());
-        int captions = 0;
-        main->addHook(FrmMain::Hook::SetDisplayCaption, [&] { ++captions; });
+        QSignalSpy captionSpy(&main->session().poll(), &monitor::PollCycle::captionsShown);
+        const auto &captions = captionSpy;
         main->SSTab1->setCurrentIndex(2);
         QCOMPARE(module.captionReads, 1);
-        QCOMPARE(captions, 0);
-        QVERIFY(main->Resync_Pending);
+        QCOMPARE(captions.count(), 0);
+        QVERIFY(main->session().resyncPending());
         QVERIFY(active(main.get(), "Sample_Timer"));
         QVERIFY(active(main.get(), "Alarms_Timer"));
     }
@@ -444,11 +451,11 @@ private slots:
         auto main = openMain(values, module.portMap());
         main->SSTab1->setCurrentIndex(1);
         auto *sstab2 = main->findChild<QTabWidget *>("SSTab2");
-        QVERIFY(!main->link().isOpen());
+        QVERIFY(!main->session().link().isOpen());
         sstab2->setCurrentIndex(9);
         QVERIFY(active(main.get(), "Sample_Timer"));
         QVERIFY(!active(main.get(), "PCTime_Timer"));
-        QVERIFY(!main->link().isOpen());
+        QVERIFY(!main->session().link().isOpen());
         QCOMPARE(module.captionReads, 0);
         sstab2->setCurrentIndex(1); // leaving 9 keeps the timer...
         QVERIFY(active(main.get(), "Sample_Timer"));
@@ -462,7 +469,7 @@ private slots:
         values.AccessLevel = 1;
         auto main = openMain(values, module.portMap());
         QCOMPARE(main->SSTab1->currentIndex(), 2);
-        QVERIFY(main->link().isOpen()); // left open by the port choice
+        QVERIFY(main->session().link().isOpen()); // left open by the port choice
         QVERIFY(!active(main.get(), "Sample_Timer"));
         QVERIFY(!active(main.get(), "PCTime_Timer"));
         QCOMPARE(module.captionReads, 0);
@@ -498,7 +505,7 @@ private slots:
         main->SSTab1->setCurrentIndex(2);
         QVERIFY(active(main.get(), "Sample_Timer"));
         emit list->activated(0);
-        QVERIFY(main->link().isOpen());
+        QVERIFY(main->session().link().isOpen());
         QVERIFY(!active(main.get(), "Sample_Timer"));
         QVERIFY(messages.seen.isEmpty());
 
@@ -507,9 +514,9 @@ private slots:
         main->SSTab1->setCurrentIndex(2);
         PortMap gone;
         gone.applyText("COM1=" + m_dir->filePath("gone"));
-        main->link().setPortMap(gone);
+        main->session().link().setPortMap(gone);
         emit list->activated(0);
-        QVERIFY(!main->link().isOpen());
+        QVERIFY(!main->session().link().isOpen());
         QVERIFY(active(main.get(), "Sample_Timer"));
         QCOMPARE(messages.seen.size(), 1);
         QTEST(messages.seen[0].text, "text");
@@ -522,7 +529,7 @@ private slots:
         auto main = openMain(values, PortMap());
         QCOMPARE(child<QComboBox>(main.get(), "COM_Combo")->count(), 0);
         main->SSTab1->setCurrentIndex(3);
-        QVERIFY(!main->link().isOpen());
+        QVERIFY(!main->session().link().isOpen());
         QCOMPARE(int(values.ComPortNo), 0);
     }
 
@@ -557,7 +564,7 @@ private slots:
         QCOMPARE(messages.seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(ending.count(), ok ? 1 : 0);
         QCOMPARE(main->isVisible(), !ok);
-        QCOMPARE(main->link().isOpen(), !ok);
+        QCOMPARE(main->session().link().isOpen(), !ok);
         QCOMPARE(active(main.get(), "Sample_Timer"), !ok);
     }
 
@@ -674,23 +681,51 @@ private slots:
         QCOMPARE(readAll(paths().passwordFile()), before);
     }
 
+    // Every label, lamp and voltage-column item the polling fills has its control on the
+    // live pages, where their views look it up.
+    void everyLiveItemFindsItsControl() {
+        AppValues values;
+        values.AccessLevel = 5;
+        auto main = openMain(values, PortMap());
+        QStringList names;
+        monitor::VoltageColumn column;
+        const QList<monitor::LabelTexts> texts = {
+            monitor::initialMeasurementTexts(),
+            monitor::Set_Display_Value(QByteArray(109, '\0'), {}),
+            monitor::Set_Display_Caption(QByteArray(167, '\0'), Lang::English, column),
+        };
+        for (const monitor::LabelTexts &t : texts)
+            for (const auto &[name, text] : t.items())
+                names << name;
+        for (const auto &[name, colour] : monitor::StatusView().lamps())
+            names << name;
+        for (const auto &[name, visible] : column.visibility())
+            names << name;
+        for (const auto &[name, caption] : column.captions())
+            names << name;
+        QVERIFY(names.size() > 30);
+        const QList<QWidget *> pages = {main->remoteSupervision, main->liveMonitor->engineRun,
+                                        main->liveMonitor->moduleDate};
+        for (const QString &name : names) {
+            const bool found = std::any_of(pages.begin(), pages.end(), [&](QWidget *page) {
+                return page->findChild<QWidget *>(name) != nullptr;
+            });
+            QVERIFY2(found, qPrintable(name));
+        }
+    }
+
     void lineToLineOnEveryPageEntry() {
         AppValues values;
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
-        // The monitoring page's controls, as that page will create them.
-        auto *host = main->findChild<QWidget *>("SSTab9_Page0");
-        auto *acSystem = new QComboBox(host);
-        acSystem->setObjectName("Edit_Misc_ACsys_Combo");
-        acSystem->addItems(
-            {"3 phase,4 wire", "2 phase,3 wire", "Single phase,2 wire", "3 phase,3 wire"});
-        auto *caption = new QLabel("L-N", host);
-        caption->setObjectName("Test_LN_Label_0");
-        auto *change = new QPushButton("L-N", host);
-        change->setObjectName("Change_LN_Command_1");
-        auto *voltage = new QLabel(host);
-        voltage->setObjectName("MAINS_ULN_Label_2");
-        voltage->hide();
+        auto *acSystem = child<QComboBox>(main.get(), "Edit_Misc_ACsys_Combo");
+        auto *caption = child<QLabel>(main.get(), "Test_LN_Label_0");
+        auto *change = child<QPushButton>(main.get(), "Change_LN_Command_1");
+        auto *voltage = child<QLabel>(main.get(), "MAINS_ULN_Label_2");
+        change->click(); // the generator column to phase-to-neutral
+        QCOMPARE(caption->text(), QStringLiteral("L-N"));
+        QCOMPARE(change->text(), QStringLiteral("L-N"));
+        QVERIFY(voltage->isHidden());
 
         acSystem->setCurrentIndex(3);
         main->SSTab1->setCurrentIndex(3); // a page without monitoring switches too

@@ -180,7 +180,7 @@ int runMonitor(const Options &options, const QStringList &args) {
     }
 
     PollCycle poll(link);
-    poll.setModuleAddress(uint8_t(options.address));
+    link.setModuleAddress(uint8_t(options.address));
     poll.setLanguage(lang);
 
     bool stopping = false;

@@ -5,11 +5,9 @@
 #include "config/qcf_file.h"
 #include "deliver_dialog.h"
 #include "files/safe_file.h"
-#include "frm_main.h"
-#include "link/serial_link.h"
 #include "messages.h"
 #include "page_config_manager.h"
-#include "page_setup.h"
+#include "session/service_session.h"
 #include "window_geometry.h"
 
 #include <QComboBox>
@@ -40,17 +38,19 @@ void waitHandlingEvents(int ms)
 
 } // namespace
 
-ConfigCommands::ConfigCommands(FrmMain &main) : QObject(&main), m_main(main)
+ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
+    : QObject(&page), m_session(session), m_page(page)
 {
-    ConfigManagerPage *page = main.configManager;
-    connect(page->Read_Command, &QPushButton::clicked, this, &ConfigCommands::Read_Command_Click);
-    connect(page->Write_Command, &QPushButton::clicked, this,
+    connect(m_page.Read_Command, &QPushButton::clicked, this, &ConfigCommands::Read_Command_Click);
+    connect(m_page.Write_Command, &QPushButton::clicked, this,
             &ConfigCommands::Write_Command_Click);
-    connect(page->Save_Command, &QPushButton::clicked, this, &ConfigCommands::Save_Command_Click);
-    connect(page->Load_Command, &QPushButton::clicked, this, &ConfigCommands::Load_Command_Click);
+    connect(m_page.Save_Command, &QPushButton::clicked, this, &ConfigCommands::Save_Command_Click);
+    connect(m_page.Load_Command, &QPushButton::clicked, this, &ConfigCommands::Load_Command_Click);
 }
 
 void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
+
+QWidget *ConfigCommands::window() const { return m_page.window(); }
 
 void ConfigCommands::Read_Command_Click()
 {
@@ -58,34 +58,22 @@ void ConfigCommands::Read_Command_Click()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    SerialLink &link = m_main.link();
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     for (;;) {
-        bool success = false;
-        if (link.Open_Port(m_main.setup->COM_Combo->currentText())) {
-            const ConfigReadResult read = readConfigImage(link, m_main.Ats_Addr);
-            if (read.version)
-                m_main.moduleVersionChecked(*read.version);
-            // Only a complete image is decoded: a block that did not arrive must not
-            // put zeros over the configuration on the pages.
-            if (read.outcome == ConfigReadResult::Outcome::Ok)
-                success = m_main.config().EditConfig_Value(read.image);
-            link.clearInput();
-        }
+        const bool success = m_session.openPort() && m_session.readConfiguration();
         if (success) {
-            showMessage(&m_main, {QMessageBox::NoIcon, app::tx("title.readOk", lang),
-                                  app::tx("msg.readOk", lang), QMessageBox::Ok});
-            m_main.configManager->FileLoad_Label->setText(
-                app::tx("msg.moduleCurrentConfig", lang));
+            showMessage(window(), {QMessageBox::NoIcon, app::tx("title.readOk", lang),
+                                   app::tx("msg.readOk", lang), QMessageBox::Ok});
+            m_page.FileLoad_Label->setText(app::tx("msg.moduleCurrentConfig", lang));
             break;
         }
         const auto answer = showMessage(
-            &m_main, {QMessageBox::Warning, app::tx("title.readFailed", lang),
+            window(), {QMessageBox::Warning, app::tx("title.readFailed", lang),
                       app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
         if (answer != QMessageBox::Retry)
             break;
     }
-    link.closePort();
+    m_session.closePort();
 }
 
 void ConfigCommands::Write_Command_Click()
@@ -94,10 +82,10 @@ void ConfigCommands::Write_Command_Click()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    SerialLink &link = m_main.link();
-    const app::Lang lang = m_main.values().lang();
-    if (!link.Open_Port(m_main.setup->COM_Combo->currentText())) {
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
+    const app::Lang lang = m_session.language();
+    QWidget *main = window();
+    if (!m_session.openPort()) {
+        showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
                               app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
         return;
     }
@@ -106,20 +94,18 @@ void ConfigCommands::Write_Command_Click()
     // It is no child of the main window, which is disabled meanwhile and would take
     // the Cancel button with it.
     QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
-    connect(&m_main, &QObject::destroyed, dialog, &QObject::deleteLater);
-    m_main.setEnabled(false);
-    const auto enable = qScopeGuard([this] {
-        m_main.setEnabled(true);
-        m_main.activateWindow();
+    connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
+    main->setEnabled(false);
+    const auto enable = qScopeGuard([main] {
+        main->setEnabled(true);
+        main->activateWindow();
     });
 
     ConfigWriteHooks hooks;
-    hooks.versionChecked = [this, &dialog](std::optional<int16_t> version) {
-        if (version)
-            m_main.moduleVersionChecked(*version);
+    hooks.versionChecked = [main, &dialog](std::optional<int16_t>) {
         if (dialog) {
             dialog->adjustSize();
-            dialog->move(m_main.frameGeometry().center() - dialog->rect().center());
+            dialog->move(main->frameGeometry().center() - dialog->rect().center());
             dialog->show();
         }
     };
@@ -128,15 +114,15 @@ void ConfigCommands::Write_Command_Click()
             dialog->setProgress(percent);
     };
     hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
-    const ConfigWriteResult result = writeConfig(link, m_main.config(), m_main.Ats_Addr, hooks);
+    const ConfigWriteResult result = m_session.writeConfiguration(hooks);
 
     using Outcome = ConfigWriteResult::Outcome;
     switch (result.outcome) {
     case Outcome::Error:
         if (dialog)
             dialog->setProgress(0);
-        link.closePort();
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+        m_session.closePort();
+        showMessage(main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
                               app::tx("msg.notANumber", lang).arg(result.error),
                               QMessageBox::Ok});
         return;
@@ -153,21 +139,21 @@ void ConfigCommands::Write_Command_Click()
         showNotWritten(result.notWritten);
         return;
     }
-    Reminder reminder(lang, &m_main);
+    Reminder reminder(lang, main);
     centreOnScreen(&reminder);
     reminder.exec();
 }
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)
 {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     QStringList items;
     for (int p : parameters) {
         items << (p == 163 ? app::tx("msg.description", lang)
                            : app::tx("msg.phoneNumber", lang).arg((p - 108) / 11 + 1));
     }
-    showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                          app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                           app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),
                           QMessageBox::Ok});
 }
 
@@ -175,11 +161,11 @@ QString ConfigCommands::chooseFile(bool save)
 {
     if (g_fileDialog)
         return g_fileDialog(save);
-    const QString filter = app::tx("title.fileFilter", m_main.values().lang());
+    const QString filter = app::tx("title.fileFilter", m_session.language());
     // No default suffix is added and an existing file is replaced without a question.
-    return save ? QFileDialog::getSaveFileName(&m_main, QString(), QString(), filter, nullptr,
+    return save ? QFileDialog::getSaveFileName(window(), QString(), QString(), filter, nullptr,
                                                QFileDialog::DontConfirmOverwrite)
-                : QFileDialog::getOpenFileName(&m_main, QString(), QString(), filter);
+                : QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
 }
 
 void ConfigCommands::Save_Command_Click()
@@ -198,11 +184,11 @@ void ConfigCommands::Load_Command_Click()
 
 void ConfigCommands::saveFile(const QString &path)
 {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     QString error;
-    const std::optional<QByteArray> text = SaveConfigVal1(m_main.config(), &error);
+    const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
@@ -210,31 +196,33 @@ void ConfigCommands::saveFile(const QString &path)
     // and the technician is told, since the configuration is not kept.
     QString why;
     if (!files::writeFileSafely(path, *text, &why)) {
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                              app::tx("msg.fileSaveFailed", lang).arg(path, why), QMessageBox::Ok});
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                               app::tx("msg.fileSaveFailed", lang).arg(path, why),
+                               QMessageBox::Ok});
         return;
     }
-    m_main.configManager->FileLoad_Label->setText(QFileInfo(path).fileName());
+    m_page.FileLoad_Label->setText(QFileInfo(path).fileName());
 }
 
 void ConfigCommands::loadFile(const QString &path)
 {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     QByteArray text;
     QString why;
     if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                              app::tx("msg.fileOpenFailed", lang).arg(path, why), QMessageBox::Ok});
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                               app::tx("msg.fileOpenFailed", lang).arg(path, why),
+                               QMessageBox::Ok});
         return;
     }
-    const QcfLoad load = LoadConfigVal1(m_main.config(), text);
+    const QcfLoad load = LoadConfigVal1(m_session.config(), text);
     if (load.result != QcfLoadResult::Loaded) {
         // Also for a field out of range: the label keeps naming what is really loaded.
-        showMessage(&m_main, {QMessageBox::Information, app::tx("title.wrongFile", lang),
+        showMessage(window(), {QMessageBox::Information, app::tx("title.wrongFile", lang),
                               app::tx("msg.wrongFile", lang), QMessageBox::Ok});
         return;
     }
-    m_main.configManager->FileLoad_Label->setText(QFileInfo(path).fileName());
+    m_page.FileLoad_Label->setText(QFileInfo(path).fileName());
 }
 
 } // namespace trv::gui

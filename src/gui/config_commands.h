@@ -5,16 +5,20 @@
 
 #include <functional>
 
+namespace trv {
+class ServiceSession;
+}
+
 namespace trv::gui {
 
-class FrmMain;
+class ConfigManagerPage;
 
 // The four configuration actions of " Config Manager ": read from and write to the
-// module, save to and load from a file.
+// module through the session, save to and load from a file.
 class ConfigCommands : public QObject {
     Q_OBJECT
 public:
-    explicit ConfigCommands(FrmMain &main);
+    ConfigCommands(ServiceSession &session, ConfigManagerPage &page);
 
     void Read_Command_Click();
     void Write_Command_Click();
@@ -31,7 +35,10 @@ private:
     QString chooseFile(bool save);
     void showNotWritten(const QList<int> &parameters);
 
-    FrmMain &m_main;
+    QWidget *window() const;
+
+    ServiceSession &m_session;
+    ConfigManagerPage &m_page;
     bool m_running = false; // a read or write is under way; further clicks are ignored
 };
 

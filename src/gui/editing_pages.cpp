@@ -11,10 +11,8 @@
 #include "edit_threshold_page.h"
 #include "edit_timers_page.h"
 #include "editing/option_lists.h"
-#include "frm_main.h"
 #include "model_binding.h"
 #include "page_edit_config.h"
-#include "page_remote_supervision.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -23,10 +21,6 @@
 
 namespace trv::gui {
 
-namespace {
-
-// Fills the lists of the editing pages in the language of the run; each then shows
-// the position the configuration holds. The analogue-input lists are filled by their page.
 void fillOptionLists(ModelBinding &binding, Language lang) {
     for (const editing::OptionListFill &f : editing::optionListFills()) {
         if (f.analogueInputs)
@@ -44,10 +38,8 @@ void fillOptionLists(ModelBinding &binding, Language lang) {
     }
 }
 
-} // namespace
-
-void installEditingPages(FrmMain &main) {
-    EditConfigPage &edit = *main.editConfig;
+ModelBinding *installEditingPages(EditConfigPage &edit, QFrame *hintFrame, ConfigModel &model,
+                                  QWidget *root) {
     buildModulePage(edit.SSTab2->widget(0));
     buildMiscPage(edit.SSTab2->widget(1));
     buildDigitalInputsPage(edit.SSTab3->widget(1));
@@ -62,16 +54,13 @@ void installEditingPages(FrmMain &main) {
     build60HzSpeedPage(edit.SSTab6_1->widget(0));
     build60HzThresholdPage(edit.SSTab6_1->widget(1));
 
-    auto *binding = new ModelBinding(main.config(), &main, &main);
+    auto *binding = new ModelBinding(model, root, root);
     binding->bindAll();
-    installAddressBox(main.remoteSupervision->Hint_Frame, *binding);
+    installAddressBox(hintFrame, *binding);
     followMiscRules(*binding);
     followSchedulerRules(*binding);
     followSmsRules(*binding);
-
-    const Language lang = main.values().lang();
-    main.addHook(FrmMain::Hook::FillOptionLists,
-                 [binding, lang] { fillOptionLists(*binding, lang); });
+    return binding;
 }
 
 } // namespace trv::gui

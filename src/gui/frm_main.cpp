@@ -3,18 +3,19 @@
 #include "app/access_levels.h"
 #include "app/password_file.h"
 #include "captions.h"
-#include "config_commands.h"
 #include "config/config_model.h"
+#include "config_commands.h"
+#include "digital_input_use.h"
 #include "editing_pages.h"
 #include "frm_password.h"
 #include "link/port_map.h"
-#include "link/requests.h"
-#include "link/serial_link.h"
 #include "live_monitor.h"
 #include "messages.h"
 #include "page_adjust.h"
+#include "page_analogue_inputs.h"
 #include "page_config_manager.h"
 #include "page_edit_config.h"
+#include "page_module_date.h"
 #include "page_remote_supervision.h"
 #include "page_setup.h"
 #include "traffic_command.h"
@@ -29,45 +30,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace trv::gui {
 
-namespace {
-
-QTimer *makeTimer(const char *name, int intervalMs, QObject *parent) {
-    auto *timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(intervalMs);
-    return timer;
-}
-
-// The voltage display of the monitoring page for "3 phase,3 wire" (list position 3).
-constexpr int ThreePhaseThreeWire = 3;
-constexpr const char *AmfOnlyShown[] = {
-    "GENS_ULN_Label_1",   "GENS_ULN_Label_2",   "Shape8_9",          "Shape8_10",
-    "Test_Lamp_Label_18", "Test_Lamp_Label_19", "MAINS_ULN_Label_1", "MAINS_ULN_Label_2",
-};
-constexpr const char *AlwaysShown[] = {
-    "GENS_ULN_Label_0", "GENS_ULN_Label_1",  "GENS_ULN_Label_2",  "Shape8_5",
-    "Shape8_6",         "Test_Lamp_Label_5", "Test_Lamp_Label_6",
-};
-constexpr const char *LineToLineCaptioned[] = {"Test_LN_Label_0", "Test_LN_Label_1",
-                                               "Change_LN_Command_0", "Change_LN_Command_1"};
-
-void setControlText(QWidget *w, const QString &text) {
-    if (auto *button = qobject_cast<QAbstractButton *>(w))
-        button->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(text);
-}
-
-} // namespace
-
 FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
-    : QWidget(parent), m_values(values), m_paths(std::move(paths)), m_link(new SerialLink(this)),
-      m_config(new ConfigModel(values.lang(), this)) {
+    : QWidget(parent), m_values(values), m_paths(std::move(paths)),
+      m_session(new ServiceSession(values.lang(), this)) {
     setObjectName(QStringLiteral("FrmMain"));
     // SSTab1 fills the client area of 9375 x 6375 twips.
     setFixedSize(twips(9375), twips(6375));
@@ -86,37 +55,38 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SSTab1);
 
-    Sample_Timer = makeTimer("Sample_Timer", 1000, this);
-    Alarms_Timer = makeTimer("Alarms_Timer", 500, this);
-    PCTime_Timer = makeTimer("PCTime_Timer", 1000, this);
-    TmrAdjust = makeTimer("TmrAdjust", 500, this);
-    connect(Sample_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::SampleTimer); });
-    connect(Alarms_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::AlarmsTimer); });
-    connect(PCTime_Timer, &QTimer::timeout, this, [this] { runHooks(Hook::PCTimeTimer); });
-    connect(TmrAdjust, &QTimer::timeout, this, [this] { runHooks(Hook::TmrAdjust); });
-    adjust->attach(*this);
+    adjust->attach(*m_session);
+    liveMonitor = new LiveMonitor(*m_session, *remoteSupervision, *editConfig, this);
+    // Every row is already in the file; the end only closes it.
+    connect(this, &FrmMain::programEnding, liveMonitor, &LiveMonitor::stopRecording);
 
-    liveMonitor = new LiveMonitor(*this);
+    AnalogueInputsPage *analogue = editConfig->analogueInputs;
+    connect(m_session, &ServiceSession::moduleVersionRead, analogue,
+            &AnalogueInputsPage::Module_Version_Check);
+    connect(analogue, &AnalogueInputsPage::digitalInputUseChanged, this,
+            [this](int input, bool digital) { showDigitalInputUse(this, input, digital); });
+    connect(analogue, &AnalogueInputsPage::inputModesChanged, this,
+            [this](int fuelMode, int sensorMode) {
+                m_session->poll().setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));
+            });
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
         if (!m_gating)
             SSTab1_Click();
     });
-    new ConfigCommands(*this);
+    new ConfigCommands(*m_session, *configManager);
     new TrafficCommand(*this);
     // Every write the module does not echo asks the user (configuration, commands, presets).
-    m_link->setRetryHandler([this](int, LinkError) {
+    m_session->link().setRetryHandler([this](int, LinkError) {
         const app::Lang lang = m_values.lang();
         return showMessage(this, {QMessageBox::Warning, app::tx("title.writeFailed", lang),
                                   app::tx("msg.writeFailed", lang),
                                   QMessageBox::Retry | QMessageBox::Cancel}) ==
                QMessageBox::Retry;
     });
-    // A new "Current" module address is the address of every later request.
-    connect(m_config, &ConfigModel::requestAddressChanged, this,
-            [this](int address) { Ats_Addr = uint8_t(address); });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
     connect(configManager->Exit_Command, &QPushButton::clicked, this, &FrmMain::Exit_Command_Click);
+    connect(setup->COM_Combo, &QComboBox::currentTextChanged, m_session, &ServiceSession::setPort);
     connect(setup->COM_Combo, &QComboBox::activated, this, &FrmMain::COM_Combo_Click);
     connect(setup->OperatorPass_Command, &QPushButton::clicked, this,
             [this] { changePassword(1); });
@@ -124,22 +94,11 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
             [this] { changePassword(2); });
     connect(setup->EngineerPass_Command, &QPushButton::clicked, this,
             [this] { changePassword(3); });
-    installEditingPages(*this);
+    m_binding =
+        installEditingPages(*editConfig, remoteSupervision->Hint_Frame, m_session->config(), this);
 }
 
 FrmMain::~FrmMain() = default;
-
-void FrmMain::addHook(Hook hook, std::function<void()> run) {
-    m_hooks[hook].push_back(std::move(run));
-}
-
-void FrmMain::runHooks(Hook hook) {
-    const auto it = m_hooks.find(hook);
-    if (it == m_hooks.end())
-        return;
-    for (const auto &run : it->second)
-        run();
-}
 
 void FrmMain::Form_Load() {
     centreOnScreen(this);
@@ -171,35 +130,29 @@ void FrmMain::FormsEnglish() {
     applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::English);
 }
 
-void FrmMain::moduleVersionChecked(int16_t version) {
-    Module_Version = version;
-    emit moduleVersionChanged(version);
-}
-
 void FrmMain::Fill_Option_Lists() {
-    runHooks(Hook::FillOptionLists);
+    // Selecting the first use of inputs 3 and 4 fills Edit_SenIn_Combo for the sensor.
+    editConfig->analogueInputs->Fill_Option_Lists(m_values.lang());
+    fillOptionLists(*m_binding, m_values.lang());
 }
 void FrmMain::Stand_Value() {
-    m_config->Stand_Value();
-    runHooks(Hook::StandValue);
+    m_session->config().Stand_Value();
+    liveMonitor->moduleDate->setToPcClock();
 }
 void FrmMain::StandCurve_Value(int which) {
-    Q_UNUSED(which); // the load asks for the standard set (0)
-    runHooks(Hook::StandCurveValue);
-}
-void FrmMain::Set_Display_Caption() {
-    runHooks(Hook::SetDisplayCaption);
+    // The load asks for the standard set of every table.
+    editConfig->analogueInputs->StandCurve_Value(which);
 }
 
 void FrmMain::syncComPortNo() {
-    m_values.ComPortNo = int16_t(m_link->ComPortNo);
+    m_values.ComPortNo = int16_t(m_session->link().ComPortNo);
 }
 
 void FrmMain::Enumerate_Ports() {
-    m_link->closePort();
+    m_session->closePort();
     QComboBox *list = setup->COM_Combo;
     list->clear();
-    list->addItems(m_link->Enumerate_Ports());
+    list->addItems(m_session->link().Enumerate_Ports());
     if (list->count() > 0) {
         list->setCurrentIndex(0);
         COM_Combo_Click();
@@ -208,12 +161,10 @@ void FrmMain::Enumerate_Ports() {
 
 void FrmMain::COM_Combo_Click() {
     const int comNo = comNumberOf(setup->COM_Combo->currentText());
-    const PortState state = m_link->choosePort(comNo);
+    const PortState state = m_session->choosePort(comNo);
     syncComPortNo();
-    if (state == PortState::Usable) {
-        Sample_Timer->stop();
+    if (state == PortState::Usable)
         return;
-    }
     const app::Lang lang = m_values.lang();
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
@@ -237,92 +188,41 @@ void FrmMain::applyAccessLevel() {
     // timer stopped; the operator's supervision page waits for its first page entry.
     if (view.currentPage == app::ConfigManagerPage)
         SSTab1_Click();
-    Sample_Timer->stop();
     QCoreApplication::processEvents();
 }
 
-bool FrmMain::isLivePage() const {
-    const int page = SSTab1->currentIndex();
+Activity FrmMain::activityOfPages() const {
     const int inner = editConfig->SSTab2->currentIndex();
-    return page == app::RemoteSupervisionPage ||
-           (page == app::EditConfigPage &&
-            (inner == EditConfigPage::EngineRunPage || inner == EditConfigPage::DatePage));
+    switch (SSTab1->currentIndex()) {
+    case app::RemoteSupervisionPage:
+        return Activity::Live;
+    case app::EditConfigPage:
+        return inner == EditConfigPage::EngineRunPage || inner == EditConfigPage::DatePage
+                   ? Activity::Live
+                   : Activity::Idle;
+    case app::SetupPage:
+        return Activity::Setup;
+    case app::AdjustPage:
+        return Activity::Calibration;
+    default:
+        return Activity::Idle;
+    }
 }
 
 void FrmMain::SSTab1_Click() {
-    const int page = SSTab1->currentIndex();
-    const bool live = isLivePage();
-
-    if (live || page == app::SetupPage || page == app::AdjustPage)
-        m_link->Open_Port(setup->COM_Combo->currentText()); // failures show at the exchange
-    else
-        m_link->closePort();
-    syncComPortNo();
-
-    showLineToLine();
-
-    if (live) {
-        PCTime_Timer->start();
-        Resync_Pending = false;
-        Sample_Timer->stop();
+    const Activity activity = activityOfPages();
+    if (activity == Activity::Live)
         Show_Module_Type();
-        if (readCaptionBlock())
-            Set_Display_Caption();
-        else
-            Resync_Pending = true;
-        Alarms_Timer->start();
-        Sample_Timer->start();
-    } else {
-        Sample_Timer->stop();
-        Alarms_Timer->stop();
-        PCTime_Timer->stop();
-    }
-
-    if (SSTab1->currentIndex() == app::AdjustPage)
-        TmrAdjust->start();
-    else
-        TmrAdjust->stop();
-}
-
-bool FrmMain::readCaptionBlock() {
-    // A busy link refuses at once; the resynchronisation then retries.
-    return liveMonitor->readCaptions();
-}
-
-void FrmMain::showLineToLine() {
-    auto *acSystem = findChild<QComboBox *>(QStringLiteral("Edit_Misc_ACsys_Combo"));
-    auto *change1 = findChild<QWidget *>(QStringLiteral("Change_LN_Command_1"));
-    liveMonitor->pageEntryLayout(acSystem ? acSystem->currentIndex() : -1);
-    if (!acSystem || acSystem->currentIndex() != ThreePhaseThreeWire) {
-        if (change1)
-            change1->setEnabled(true);
-        return;
-    }
-    auto show = [this](const char *name) {
-        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
-            w->setVisible(true);
-    };
-    if (moduleKindText == QLatin1String("AMF Module"))
-        for (const char *name : AmfOnlyShown)
-            show(name);
-    for (const char *name : AlwaysShown)
-        show(name);
-    if (change1)
-        change1->setEnabled(false);
-    for (const char *name : LineToLineCaptioned)
-        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
-            setControlText(w, QStringLiteral("L-L"));
+    m_session->setActivity(activity);
+    syncComPortNo();
 }
 
 void FrmMain::SSTab2_Click() {
-    const int inner = editConfig->SSTab2->currentIndex();
-    if (inner == EditConfigPage::EngineRunPage || inner == EditConfigPage::DatePage)
-        Sample_Timer->start();
+    m_session->setActivity(activityOfPages(), ServiceSession::Entry::WithinPage);
 }
 
 void FrmMain::Show_Module_Type() {
-    if (auto *label = findChild<QLabel *>(QStringLiteral("ModInf_Type_Label")))
-        label->setText(QLatin1String(app::ModelName));
+    remoteSupervision->ModInf_Type_Label->setText(QLatin1String(app::ModelName));
 }
 
 void FrmMain::Exit_Command_Click() {
@@ -369,10 +269,7 @@ void FrmMain::closeEvent(QCloseEvent *event) {
         return;
     }
     m_ending = true;
-    for (QTimer *timer : {Sample_Timer, Alarms_Timer, PCTime_Timer, TmrAdjust})
-        timer->stop();
-    m_link->abort(); // a waiting exchange ends now
-    m_link->closePort();
+    m_session->end();
     event->accept();
     emit programEnding();
 }

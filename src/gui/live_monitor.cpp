@@ -2,7 +2,6 @@
 
 #include "app/texts.h"
 #include "link/serial_link.h"
-#include "frm_main.h"
 #include "messages.h"
 #include "monitor/remote_commands.h"
 #include "monitor_widgets.h"
@@ -53,57 +52,47 @@ void setList(QListWidget *list, const QStringList &entries) {
 
 } // namespace
 
-LiveMonitor::LiveMonitor(FrmMain &main)
-    : QObject(&main), m_main(main), m_page(*main.remoteSupervision),
-      m_poll(new PollCycle(main.link(), this)) {
+LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, EditConfigPage &edit,
+                         QObject *parent)
+    : QObject(parent), m_session(session), m_page(page), m_poll(session.poll()) {
     setObjectName(QStringLiteral("LiveMonitor"));
-    engineRun =
-        fillInnerPage<EngineRunPage>(main.editConfig->SSTab2, EditConfigPage::EngineRunPage);
-    moduleDate = fillInnerPage<ModuleDatePage>(main.editConfig->SSTab2, EditConfigPage::DatePage);
+    engineRun = fillInnerPage<EngineRunPage>(edit.SSTab2, EditConfigPage::EngineRunPage);
+    moduleDate = fillInnerPage<ModuleDatePage>(edit.SSTab2, EditConfigPage::DatePage);
 
-    m_poll->setLanguage(main.values().lang());
-    m_poll->setDecimalPoint(QLocale().decimalPoint());
-    // A re-synchronising tick runs the main window's page entry, which reopens the port.
-    m_poll->setPageEntry([this] { m_main.SSTab1_Click(); });
-    m_poll->setCounterInputs([this] {
+    m_poll.setDecimalPoint(QLocale().decimalPoint());
+    m_poll.setCounterInputs([this] {
         return PollCycle::CounterInputs{engineRun->RunText[0]->text(),
                                         engineRun->RunText[1]->text(),
                                         engineRun->RunText[2]->text()};
     });
-    m_poll->setClockPickers([this] { return moduleDate->pickedDateTime(); });
+    m_poll.setClockPickers([this] { return moduleDate->pickedDateTime(); });
 
-    main.addHook(FrmMain::Hook::SampleTimer, [this] { tick(); });
-    main.addHook(FrmMain::Hook::AlarmsTimer, [this] { m_poll->Alarms_Timer_Tick(); });
-    main.addHook(FrmMain::Hook::PCTimeTimer, [this] { m_poll->PCTime_Timer_Tick(); });
-    main.addHook(FrmMain::Hook::StandValue, [this] { moduleDate->setToPcClock(); });
-
-    connect(m_poll, &PollCycle::lampsChanged, this, [this](bool txd, bool rxd) {
+    connect(&m_poll, &PollCycle::lampsChanged, this, [this](bool txd, bool rxd) {
         setLamp(m_page.TXD_Lamp, txd ? LampColour::Green : LampColour::White);
         setLamp(m_page.RXD_Lamp, rxd ? LampColour::Green : LampColour::White);
     });
-    connect(m_poll, &PollCycle::measurementsShown, this, &LiveMonitor::showLabels);
-    connect(m_poll, &PollCycle::captionsShown, this, &LiveMonitor::showLabels);
-    connect(m_poll, &PollCycle::statusShown, this, &LiveMonitor::showStatus);
-    connect(m_poll, &PollCycle::voltageColumnChanged, this, &LiveMonitor::showVoltageColumn);
-    connect(m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
-    connect(m_poll, &PollCycle::staleChanged, this, &LiveMonitor::showStale);
-    connect(m_poll, &PollCycle::pcClockShown, this,
+    connect(&m_poll, &PollCycle::measurementsShown, this, &LiveMonitor::showLabels);
+    connect(&m_poll, &PollCycle::captionsShown, this, &LiveMonitor::showLabels);
+    connect(&m_poll, &PollCycle::statusShown, this, &LiveMonitor::showStatus);
+    connect(&m_session, &ServiceSession::voltageColumnChanged, this,
+            &LiveMonitor::showVoltageColumn);
+    connect(&m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
+    connect(&m_poll, &PollCycle::staleChanged, this, &LiveMonitor::showStale);
+    connect(&m_poll, &PollCycle::pcClockShown, this,
             [this](const QString &date, const QString &time) {
                 m_page.PCDate_Label->setText(date);
                 m_page.PCTime_Label->setText(time);
             });
-    connect(m_poll, &PollCycle::moduleVersionChecked, this,
-            [this](int version) { m_main.moduleVersionChecked(int16_t(version)); });
     // Values edited between the click and the tick can still be refused there.
-    connect(m_poll, &PollCycle::settingRefused, this,
+    connect(&m_poll, &PollCycle::settingRefused, this,
             [this](PollCycle::Setting, const QString &message) { refuse(message); });
 
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { m_poll->Remote_Command_Click(i); });
+                [this, i] { m_poll.Remote_Command_Click(i); });
     for (int i = 0; i < 2; ++i)
         connect(m_page.Change_LN_Command[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { m_poll->Change_LN_Command_Click(i); });
+                [this, i] { m_poll.Change_LN_Command_Click(i); });
     // The page-header headings bring the state display to the front; those above the
     // lists do nothing.
     for (ClickLabel *heading : {m_page.WARN_Label_1, m_page.SHUTDOWN_Label_1})
@@ -116,19 +105,19 @@ LiveMonitor::LiveMonitor(FrmMain &main)
         connect(moduleDate->Command_Dg[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { Command_Dg_Click(i); });
 
-    m_trend = new TrendChart(main.values().lang(), m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage));
+    m_trend = new TrendChart(m_session.language(),
+                             m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage));
     m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage)->layout()->addWidget(m_trend);
     m_choosePath = [this](const QString &title, const QString &name) {
-        return QFileDialog::getSaveFileName(&m_main, title, QDir::home().filePath(name),
-                                            app::tx("record.csvFilter", m_main.values().lang()));
+        return QFileDialog::getSaveFileName(m_page.window(), title, QDir::home().filePath(name),
+                                            app::tx("record.csvFilter", m_session.language()));
     };
-    connect(m_poll, &PollCycle::snapshotTaken, this, &LiveMonitor::takeSnapshot);
+    connect(&m_poll, &PollCycle::snapshotTaken, this, &LiveMonitor::takeSnapshot);
     connect(m_page.Record_Command, &QPushButton::clicked, this, &LiveMonitor::Record_Command_Click);
     connect(m_page.Export_Events_Command, &QPushButton::clicked, this,
             &LiveMonitor::Export_Events_Command_Click);
-    // Every row is already in the file; these only close it.
-    connect(&main.link(), &SerialLink::portLost, this, &LiveMonitor::stopRecording);
-    connect(&main, &FrmMain::programEnding, this, &LiveMonitor::stopRecording);
+    // Every row is already in the file; this only closes it (so does the program's end).
+    connect(&m_session.link(), &SerialLink::portLost, this, &LiveMonitor::stopRecording);
     static const char *const CommandKeys[] = {"start", "stop", "test", "auto", "manual"};
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this, [this, i] {
@@ -143,31 +132,6 @@ LiveMonitor::LiveMonitor(FrmMain &main)
     setLamp(m_page.RXD_Lamp, LampColour::White);
 }
 
-bool LiveMonitor::readCaptions() {
-    m_poll->setModuleAddress(m_main.Ats_Addr);
-    const bool ok = m_poll->readCaptions();
-    m_main.Resync_Pending = m_poll->Resync_Pending;
-    return ok;
-}
-
-void LiveMonitor::pageEntryLayout(int acSystemPosition) {
-    m_poll->applyPageEntryLayout(acSystemPosition);
-}
-
-int LiveMonitor::listPosition(const char *name) {
-    auto *list = qobject_cast<QComboBox *>(control(QLatin1String(name)));
-    return list ? qMax(0, list->currentIndex()) : 0;
-}
-
-void LiveMonitor::tick() {
-    m_poll->setModuleAddress(m_main.Ats_Addr);
-    m_poll->setInputModes(listPosition("Comb_Fule_Type"), listPosition("Comb_Sensor_Type"));
-    // The main window's flag is the one the page entry and the defaults set.
-    m_poll->Resync_Pending = m_main.Resync_Pending;
-    m_poll->Sample_Timer_Tick();
-    m_main.Resync_Pending = m_poll->Resync_Pending;
-}
-
 // --- readings for the trend, the event list and the recording ---
 
 void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
@@ -180,8 +144,8 @@ void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
         QString error;
         if (!m_recorder.write(snapshot, &error)) {
             showRecording();
-            showMessage(&m_main, {QMessageBox::Warning,
-                                  app::tx("title.recordError", m_main.values().lang()), error,
+            showMessage(m_page.window(), {QMessageBox::Warning,
+                                  app::tx("title.recordError", m_session.language()), error,
                                   QMessageBox::Ok});
         }
         showRecording();
@@ -189,7 +153,7 @@ void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
 }
 
 void LiveMonitor::showEvents(const std::vector<Event> &events) {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     QListWidget *list = m_page.Event_List;
     for (const Event &e : events)
         list->insertItem(0, eventLine(e, lang));
@@ -200,7 +164,7 @@ void LiveMonitor::showEvents(const std::vector<Event> &events) {
 }
 
 void LiveMonitor::showRecording() {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     const bool on = m_recorder.isRecording();
     m_page.Record_Command->setChecked(on);
     m_page.Record_Command->setText(on ? app::tx("record.stop", lang)
@@ -226,13 +190,13 @@ void LiveMonitor::Record_Command_Click() {
         stopRecording();
         return;
     }
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     const QString name = QStringLiteral("trv572-%1.csv")
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
     QString error;
     if (!path.isEmpty() && !m_recorder.start(path, &error))
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.recordError", lang), error,
+        showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang), error,
                               QMessageBox::Ok});
     showRecording();
 }
@@ -243,7 +207,7 @@ void LiveMonitor::stopRecording() {
 }
 
 void LiveMonitor::Export_Events_Command_Click() {
-    const app::Lang lang = m_main.values().lang();
+    const app::Lang lang = m_session.language();
     const QString name = QStringLiteral("trv572-events-%1.csv")
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("events.chooseFile", lang), name);
@@ -252,47 +216,50 @@ void LiveMonitor::Export_Events_Command_Click() {
     // Whole or not at all.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_events.csv()) < 0 || !file.commit())
-        showMessage(&m_main, {QMessageBox::Warning, app::tx("title.recordError", lang),
+        showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
                               path + ": " + file.errorString(), QMessageBox::Ok});
 }
 
 // --- clicks ---
 
 void LiveMonitor::refuse(const QString &text) {
-    const app::Lang lang = m_main.values().lang();
-    showMessage(&m_main, {QMessageBox::Warning, app::tx("title.settingRefused", lang), text,
-                          QMessageBox::Ok});
+    const app::Lang lang = m_session.language();
+    showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.settingRefused", lang), text,
+                                  QMessageBox::Ok});
 }
 
 void LiveMonitor::RuntimeSet_Command_Click() {
     const WritePlan plan = runTimePlan(engineRun->RunText[0]->text(), engineRun->RunText[1]->text(),
-                                       m_poll->language());
+                                       m_poll.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll->RuntimeSet_Command_Click();
+    m_poll.RuntimeSet_Command_Click();
 }
 
 void LiveMonitor::RunNumSet_Command_Click() {
-    const WritePlan plan = startsPlan(engineRun->RunText[2]->text(), m_poll->language());
+    const WritePlan plan = startsPlan(engineRun->RunText[2]->text(), m_poll.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll->RunNumSet_Command_Click();
+    m_poll.RunNumSet_Command_Click();
 }
 
 void LiveMonitor::Command_Dg_Click(int index) {
     const QDateTime when = index == 0 ? moduleDate->pickedDateTime() : QDateTime::currentDateTime();
-    const WritePlan plan = clockPlan(when, m_poll->language());
+    const WritePlan plan = clockPlan(when, m_poll.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll->Command_Dg_Click(index);
+    m_poll.Command_Dg_Click(index);
 }
 
 // --- views ---
 
 QWidget *LiveMonitor::control(const QString &name) {
     QPointer<QWidget> &cached = m_controls[name];
-    if (!cached)
-        cached = m_main.findChild<QWidget *>(name);
+    if (!cached) {
+        for (QWidget *page : std::initializer_list<QWidget *>{&m_page, engineRun, moduleDate})
+            if ((cached = page->findChild<QWidget *>(name)))
+                break;
+    }
     return cached;
 }
 
@@ -324,7 +291,7 @@ void LiveMonitor::showStatus(const StatusView &view) {
 }
 
 void LiveMonitor::showVoltageColumn() {
-    const VoltageColumn &column = m_poll->voltageColumn();
+    const VoltageColumn &column = m_poll.voltageColumn();
     for (const auto &[name, visible] : column.visibility()) {
         // The mains items stay in their hidden column: no reading feeds them.
         if (QWidget *w = control(name))

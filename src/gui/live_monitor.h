@@ -3,6 +3,7 @@
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
 #include "monitor/recorder.h"
+#include "session/service_session.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,27 +16,23 @@ class QWidget;
 
 namespace trv::gui {
 
+class EditConfigPage;
 class EngineRunPage;
-class FrmMain;
 class ModuleDatePage;
 class RemoteSupervisionPage;
 class TrendChart;
 
-// The live pages of the main window: runs the status polling from the main window's
-// timers and shows what it reads on " Remote supervision " and on the "Engine  Run" and
-// "Date" pages of " Edit Config ", which it builds. Clicks there fill the pending slots;
+// The views of the session's polling: shows what it reads on " Remote supervision " and
+// on the "Engine  Run" and "Date" pages of " Edit Config ", which it builds, and finds
+// their controls by the names the readings carry. Clicks there fill the pending slots;
 // settings that cannot be sent are refused at the click with a message.
 class LiveMonitor : public QObject {
     Q_OBJECT
 public:
-    explicit LiveMonitor(FrmMain &main);
+    LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, EditConfigPage &edit,
+                QObject *parent = nullptr);
 
-    monitor::PollCycle &poll() { return *m_poll; }
-    // The page entry's caption read: clears Resync_Pending, reads the caption block and
-    // shows the captions and the voltage-column layout; false when the read failed.
-    bool readCaptions();
-    // The page entry's voltage-column step for the editor's AC system position.
-    void pageEntryLayout(int acSystemPosition);
+    monitor::PollCycle &poll() { return m_poll; }
 
     EngineRunPage *engineRun;
     ModuleDatePage *moduleDate;
@@ -59,7 +56,6 @@ public:
     void Command_Dg_Click(int index);
 
 private:
-    void tick();
     void refuse(const QString &text);
     QWidget *control(const QString &name);
     void setText(const QString &name, const QString &text);
@@ -68,14 +64,13 @@ private:
     void showVoltageColumn();
     void showAlarmHeadings(const monitor::AlarmHeadings &headings);
     void showStale(bool stale);
-    int listPosition(const char *name);
     void takeSnapshot(const monitor::ReadingSnapshot &snapshot);
     void showEvents(const std::vector<monitor::Event> &events);
     void showRecording();
 
-    FrmMain &m_main;
+    ServiceSession &m_session;
     RemoteSupervisionPage &m_page;
-    monitor::PollCycle *m_poll;
+    monitor::PollCycle &m_poll;
     QHash<QString, QPointer<QWidget>> m_controls;
     PathChooser m_choosePath;
     monitor::Recorder m_recorder;

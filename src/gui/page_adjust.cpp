@@ -3,9 +3,9 @@
 #include "adjust_spinner.h"
 #include "calibration/adjust_cycle.h"
 #include "calibration/adjust_texts.h"
-#include "frm_main.h"
 #include "messages.h"
 #include "named.h"
+#include "session/service_session.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -160,18 +160,14 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
 
 AdjustPage::~AdjustPage() = default;
 
-void AdjustPage::attach(FrmMain &main) {
-    m_main = &main;
-    m_cycle = new AdjustCycle(main.link(), this);
+void AdjustPage::attach(ServiceSession &session) {
+    m_lang = session.language();
+    m_cycle = &session.adjust();
     m_cycle->setDecimalPoint(QLocale().decimalPoint());
     m_cycle->setTargetSource([this](int row) { return TxtAdjDis[row]->text(); });
     connect(m_cycle, &AdjustCycle::readingsShown, this, &AdjustPage::showReadings);
     connect(m_cycle, &AdjustCycle::lampsChanged, this, &AdjustPage::showLamps);
     connect(m_cycle, &AdjustCycle::refused, this, [this](int, Refusal why) { warn(why); });
-    main.addHook(FrmMain::Hook::TmrAdjust, [this] {
-        m_cycle->setModuleAddress(m_main->Ats_Addr);
-        m_cycle->TmrAdjust_Tick();
-    });
 }
 
 void AdjustPage::showReadings() {
@@ -187,9 +183,8 @@ void AdjustPage::showLamps(bool txdGreen, bool rxdGreen) {
 
 void AdjustPage::warn(Refusal why) {
     // One box per refused row, so a "Set All" can show several in a row.
-    const Language lang = m_main ? m_main->values().lang() : Language::English;
-    showMessage(this,
-                {QMessageBox::Warning, warnTitle(lang), refusalText(why, lang), QMessageBox::Ok});
+    showMessage(
+        this, {QMessageBox::Warning, warnTitle(m_lang), refusalText(why, m_lang), QMessageBox::Ok});
 }
 
 } // namespace trv::gui

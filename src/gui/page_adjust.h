@@ -2,6 +2,7 @@
 
 #include "calibration/adjust_rows.h"
 #include "calibration/coefficient_math.h"
+#include "editing/language.h"
 
 #include <QWidget>
 
@@ -12,13 +13,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace trv {
+class ServiceSession;
+}
 namespace trv::calibration {
 class AdjustCycle;
 }
 
 namespace trv::gui {
 
-class FrmMain;
 class AdjustSpinner;
 
 // Page "Adjust": calibration of the module's measuring inputs. The rows and groups
@@ -30,9 +33,9 @@ public:
     explicit AdjustPage(QWidget *parent = nullptr);
     ~AdjustPage() override;
 
-    // Binds the page to the main window's link, language and module address, and runs
-    // the calibration cycle on every tick of TmrAdjust.
-    void attach(FrmMain &main);
+    // Shows the session's calibration cycle, which runs while the session's activity is
+    // calibration, and stores the buttons' commands in it.
+    void attach(ServiceSession &session);
 
     calibration::AdjustCycle *cycle() const { return m_cycle; }
 
@@ -56,8 +59,8 @@ private:
     void showLamps(bool txdGreen, bool rxdGreen);
     void warn(calibration::Refusal why);
 
-    FrmMain *m_main = nullptr;
     calibration::AdjustCycle *m_cycle = nullptr;
+    Language m_lang = Language::English;
 };
 
 } // namespace trv::gui

@@ -1,7 +1,6 @@
 #include "page_analogue_inputs.h"
 
 #include "editing/option_lists.h"
-#include "frm_main.h"
 #include "named.h"
 #include "op_curve.h"
 #include "sensors/input_modes.h"
@@ -28,15 +27,6 @@ void fill(QComboBox *list, editing::Vocabulary vocabulary, int selected, Lang la
     list->clear();
     list->addItems(editing::vocabulary(vocabulary, lang));
     list->setCurrentIndex(selected);
-}
-
-// The main window this page was built in, if any: pages are created while the main
-// window builds itself, so the parent chain already leads to it.
-FrmMain *mainWindowOf(QWidget *w) {
-    for (; w; w = w->parentWidget())
-        if (auto *main = qobject_cast<FrmMain *>(w))
-            return main;
-    return nullptr;
 }
 
 QPushButton *curveButton(const char *name, QWidget *parent) {
@@ -152,15 +142,6 @@ AnalogueInputsPage::AnalogueInputsPage(QWidget *host) : QWidget(host) {
     };
     for (const auto &[button, which] : buttons)
         connect(button, &QPushButton::clicked, this, [this, which = which] { openEditor(which); });
-
-    if (FrmMain *main = mainWindowOf(host)) {
-        main->addHook(FrmMain::Hook::FillOptionLists,
-                      [this, main] { Fill_Option_Lists(main->values().lang()); });
-        // The load asks for the standard set of every table.
-        main->addHook(FrmMain::Hook::StandCurveValue, [this] { StandCurve_Value(0); });
-        connect(main, &FrmMain::moduleVersionChanged, this,
-                &AnalogueInputsPage::Module_Version_Check);
-    }
 }
 
 void AnalogueInputsPage::applyCaptions() {
@@ -228,11 +209,7 @@ void AnalogueInputsPage::Comb_Sensor_Type_Click() {
     StandCurve_Value(1);
 
     setShown(sensorControls(), e.sensorControlsVisible);
-    const DigitalInputTargets input4 = digitalInputTargets(4);
-    setShown(input4.row, e.digitalInputVisible);
-    setShown(input4.drawing, e.digitalInputVisible);
-    if (!e.digitalInputVisible)
-        setShown(input4.closedContact, false);
+    emit digitalInputUseChanged(4, e.digitalInputVisible);
     emit inputModesChanged(Comb_Fule_Type->currentIndex(), mode);
 }
 
@@ -242,12 +219,7 @@ void AnalogueInputsPage::Comb_Fule_Type_Click() {
         return;
     const FuelModeEffects e = fuelModeEffects(mode);
     setShown(fuelControls(), e.fuelControlsVisible);
-    const DigitalInputTargets input3 = digitalInputTargets(3);
-    setShown(input3.row, e.digitalInputVisible);
-    setShown(input3.drawing, e.digitalInputVisible);
-    // Back to a digital input, the closed contact waits for the next status display.
-    if (!e.digitalInputVisible)
-        setShown(input3.closedContact, false);
+    emit digitalInputUseChanged(3, e.digitalInputVisible);
     emit inputModesChanged(mode, Comb_Sensor_Type->currentIndex());
 }
 
@@ -275,8 +247,7 @@ void AnalogueInputsPage::setShown(std::span<const char *const> names, bool shown
 void AnalogueInputsPage::setShown(const char *name, bool shown) {
     if (!name)
         return;
-    // The rows and drawings of the inputs live on other pages of the main window.
-    for (QWidget *w : window()->findChildren<QWidget *>(QLatin1String(name)))
+    for (QWidget *w : findChildren<QWidget *>(QLatin1String(name)))
         w->setVisible(shown);
 }
 

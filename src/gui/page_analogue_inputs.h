@@ -20,17 +20,15 @@ namespace trv::gui {
 // The "Analogue inputs" page: the sender lists, the uses of inputs 3 and 4, the buttons
 // of the curve editors and the curve store. The page stays hidden for the whole run, but
 // its lists are filled and its handlers run: the uses of inputs 3 and 4 decide whether
-// their rows on "Digital inputs" and their drawings on the mimic display show.
-//
-// Built inside the main window, it plugs its load steps (filling its lists, loading the
-// standard curves) into the main window's load sequence by itself.
+// their rows on "Digital inputs" and their drawings on the mimic display show, which
+// the page reports and its window carries out.
 class AnalogueInputsPage : public QWidget {
     Q_OBJECT
 public:
     // Fills host (the tab page) with the page.
     explicit AnalogueInputsPage(QWidget *host);
 
-    // Load steps.
+    // Load steps of the main window.
     void Fill_Option_Lists(sensors::Lang lang);
     void StandCurve_Value(int Sensor_type_select);
 
@@ -71,13 +69,15 @@ public:
     QLabel *Sensor_Label;
 
 signals:
+    // Input 3 or 4 became a digital input again (digital) or serves an analogue sender.
+    void digitalInputUseChanged(int input, bool digital);
     // The uses of inputs 3 and 4 (positions of Comb_Fule_Type and Comb_Sensor_Type)
     // changed; the status display refreshes an input's drawing only while it is 0.
     void inputModesChanged(int fuelMode, int sensorMode);
 
 private:
     void applyCaptions();
-    // Shows or hides controls of the main window by objectName; missing ones are skipped.
+    // Shows or hides controls of this page by objectName; missing ones are skipped.
     void setShown(std::span<const char *const> names, bool shown);
     void setShown(const char *name, bool shown);
 

@@ -32,7 +32,7 @@ EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent) {
         "QTabBar#SSTab2_Bar::tab:selected { background: #fafafa; }"));
     SSTab2->tabBar()->setObjectName(QStringLiteral("SSTab2_Bar"));
     SSTab3 = nested("SSTab3", 3, SSTab2, 2);
-    new AnalogueInputsPage(SSTab3->widget(0));
+    analogueInputs = new AnalogueInputsPage(SSTab3->widget(0));
     SSTab6_0 = nested("SSTab6_0", 2, SSTab2, 3);
     SSTab4 = nested("SSTab4", 2, SSTab2, 4);
     SSTab6_1 = nested("SSTab6_1", 2, SSTab2, 10);

@@ -6,6 +6,8 @@ class QTabWidget;
 
 namespace trv::gui {
 
+class AnalogueInputsPage;
+
 // Page " Edit Config ": the configuration editors on the inner tab set SSTab2 and its
 // nested tab sets. The editors fill the pages "<tab set>_Page<i>".
 class EditConfigPage : public QWidget {
@@ -22,6 +24,7 @@ public:
     QTabWidget *SSTab6_0; // on " Timers "
     QTabWidget *SSTab4;   // on "Threshold"
     QTabWidget *SSTab6_1; // on "60HZ"
+    AnalogueInputsPage *analogueInputs; // "Analogue inputs" on SSTab3
 };
 
 } // namespace trv::gui

@@ -1,6 +1,7 @@
 #include "traffic_command.h"
 
 #include "app/texts.h"
+#include "files/safe_file.h"
 #include "frm_main.h"
 #include "link/serial_link.h"
 #include "messages.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace trv::gui {
 
@@ -45,13 +45,13 @@ void TrafficCommand::SaveTraffic_Command_Click()
 
 bool TrafficCommand::saveTo(const QString &path)
 {
-    const QByteArray text = m_main.link().traffic().text();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    const QByteArray text = m_main.session().link().traffic().text();
+    QString error;
+    if (files::writeFileSafely(path, text, &error))
         return true;
     const app::Lang lang = m_main.values().lang();
     showMessage(&m_main, {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
-                          app::tx("msg.trafficNotSaved", lang).arg(path, file.errorString()),
+                          app::tx("msg.trafficNotSaved", lang).arg(path, error),
                           QMessageBox::Ok});
     return false;
 }

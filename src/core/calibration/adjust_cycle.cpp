@@ -63,7 +63,7 @@ void AdjustCycle::TmrAdjust_Tick() {
 
 bool AdjustCycle::readMeasurements() {
     const auto &m = requests::MeasurementBlock;
-    if (!m_link.Read(m_address, m.func, int16_t(m.start), m.count, m.replySize)) {
+    if (!m_link.read(m)) {
         qCDebug(lcAdjust) << "measurement read failed:" << linkErrorText(m_link.lastError());
         return false;
     }
@@ -82,7 +82,7 @@ bool AdjustCycle::readMeasurements() {
 
 bool AdjustCycle::readCoefficients() {
     const auto &c = requests::CalibrationCoefficients;
-    if (!m_link.Read(m_address, c.func, int16_t(c.start), c.count, c.replySize)) {
+    if (!m_link.read(c)) {
         qCDebug(lcAdjust) << "coefficient read failed:" << linkErrorText(m_link.lastError());
         return false;
     }

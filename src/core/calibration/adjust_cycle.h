@@ -20,17 +20,15 @@ class SerialLink;
 
 namespace trv::calibration {
 
-// The calibration cycle of the "Adjust" page. The owner calls TmrAdjust_Tick from
-// the page's 500 ms timer; each tick reads the measurement block and the coefficients
-// and then carries out the button pressed last. The buttons only store a command.
-// Its lamps are ShpTxd / ShpRxd.
+// The calibration cycle of the "Adjust" page, at the link's module address. The owner
+// calls TmrAdjust_Tick from the page's 500 ms timer; each tick reads the measurement
+// block and the coefficients and then carries out the button pressed last. The buttons
+// only store a command. Its lamps are ShpTxd / ShpRxd.
 class AdjustCycle : public ExchangeCycle {
     Q_OBJECT
 public:
     explicit AdjustCycle(SerialLink &link, QObject *parent = nullptr);
 
-    void setModuleAddress(uint8_t address) { m_address = address; }
-    uint8_t moduleAddress() const { return m_address; }
     void setDecimalPoint(const QString &point) { m_decimalPoint = point; }
     // TxtAdjDis of a row: read when the command runs, not when it was clicked.
     void setTargetSource(std::function<QString(int row)> source) { m_targets = std::move(source); }
@@ -65,7 +63,6 @@ private:
     void setRow(int row);
     void write(int reg, int value);
 
-    uint8_t m_address = 1;
     QString m_decimalPoint = QStringLiteral(".");
     std::function<QString(int)> m_targets;
     std::array<QString, RowCount> m_readings;

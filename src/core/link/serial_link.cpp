@@ -66,6 +66,7 @@ void SerialLink::handlePortError(QSerialPort::SerialPortError error)
         qCWarning(lcLink) << "port lost:" << m_port.portName() << m_port.errorString();
         m_port.close();
         emit portLost();
+        emit openChanged(false);
     }
 }
 
@@ -186,6 +187,7 @@ PortState SerialLink::openPortDevice(const QString &device)
     m_io = &m_port;
     m_latencyAllowanceMs = 0;
     emptyInput();
+    emit openChanged(true);
     return PortState::Usable;
 }
 
@@ -250,6 +252,7 @@ PortState SerialLink::openTcp(const QString &url)
 #endif
     m_io = &m_socket;
     m_latencyAllowanceMs = target->latencyMs;
+    emit openChanged(true);
     return PortState::Usable;
 }
 
@@ -261,6 +264,7 @@ void SerialLink::socketLost()
     m_io = nullptr;
     m_socket.abort();
     emit portLost();
+    emit openChanged(false);
 }
 
 PortState SerialLink::choosePort(int comNo)
@@ -287,10 +291,13 @@ PortState SerialLink::openDevice(const QString &device)
 void SerialLink::closePort()
 {
     QIODevice *io = std::exchange(m_io, nullptr);
-    if (io == &m_port && m_port.isOpen())
+    if (!io || !io->isOpen())
+        return;
+    if (io == &m_port)
         m_port.close();
-    if (io == &m_socket)
+    else
         m_socket.abort(); // aboutToClose ends a waiting exchange
+    emit openChanged(false);
 }
 
 void SerialLink::emptyInput()
@@ -441,6 +448,12 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     ++m_counters.accepted;
     recordOutcome(reply);
     return true;
+}
+
+bool SerialLink::read(const requests::ReadRequest &request)
+{
+    return Read(m_moduleAddress, request.func, int16_t(request.start), request.count,
+                request.replySize);
 }
 
 bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr,

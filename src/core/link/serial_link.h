@@ -2,6 +2,7 @@
 
 #include "port_map.h"
 #include "traffic_log.h"
+#include "requests.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -97,7 +98,14 @@ public:
     QString openError() const { return m_openError; }
     int ComPortNo = 1;
 
+    // --- the module ---
+    // The address of the module the catalogue reads go to: one module per link.
+    void setModuleAddress(uint8_t address) { m_moduleAddress = address; }
+    uint8_t moduleAddress() const { return m_moduleAddress; }
+
     // --- exchanges ---
+    // A read of the request catalogue at the module's address.
+    bool read(const requests::ReadRequest &request);
     bool Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr, int32_t Byte_Count,
               int ComCount);
     bool WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr,
@@ -126,6 +134,8 @@ public:
 
 signals:
     void busyChanged(bool busy);
+    // The port opened or closed (by a call or because it was lost).
+    void openChanged(bool open);
     void abortRequested();
     // The port vanished (adapter unplugged, virtual module gone) and was closed.
     void portLost();
@@ -157,6 +167,7 @@ private:
     std::shared_ptr<TrafficLog> m_traffic = std::make_shared<TrafficLog>();
     bool m_busy = false;
     int m_readTimeoutMs = ReadTimeoutMs;
+    uint8_t m_moduleAddress = requests::DefaultModuleAddress;
 };
 
 QString linkErrorText(LinkError error);

@@ -53,8 +53,7 @@ void PollCycle::Change_LN_Command_Click(int index) {
 
 bool PollCycle::readCaptions() {
     Resync_Pending = false;
-    const auto &r = requests::CaptionBlock;
-    if (!m_link.Read(m_address, r.func, int16_t(r.start), r.count, r.replySize)) {
+    if (!m_link.read(requests::CaptionBlock)) {
         qCDebug(lcPoll) << "caption read failed:" << linkErrorText(m_link.lastError());
         Resync_Pending = true;
         return false;
@@ -72,13 +71,14 @@ void PollCycle::applyPageEntryLayout(int acSystemPosition) {
 
 bool PollCycle::checkModuleVersion() {
     const auto &r = requests::Version;
-    if (!m_link.Read(m_address, r.func, int16_t(r.start), r.count, r.replySize))
+    if (!m_link.read(r))
         return false;
-    Module_Version = int16_t(replyRegister(m_link.Reply_Buf, r.start, requests::VersionRegister));
+    const int version =
+        int16_t(replyRegister(m_link.Reply_Buf, r.start, requests::VersionRegister));
     // Modules before 2.0 have no analogue use of inputs 3 and 4.
-    if (Module_Version < 20)
+    if (version < 20)
         setInputModes(0, 0);
-    emit moduleVersionChecked(Module_Version);
+    emit moduleVersionChecked(version);
     return true;
 }
 
@@ -133,16 +133,14 @@ void PollCycle::poll() {
     if (Remote_Command_Pending > 0) {
         const unsigned clicks = m_remoteClicks;
         const int bit = Remote_Command_Pending - 1;
-        const bool echoed = sendRemoteCommand(m_link, m_address, bit);
+        const bool echoed = sendRemoteCommand(m_link, m_link.moduleAddress(), bit);
         emit remoteCommandSent(bit, echoed);
         // Cleared whatever the outcome; a cancelled command is not repeated.
         if (clicks == m_remoteClicks)
             Remote_Command_Pending = 0;
     }
 
-    const auto &m = requests::MeasurementBlock;
-    const bool measurementsOk =
-        m_link.Read(m_address, m.func, int16_t(m.start), m.count, m.replySize);
+    const bool measurementsOk = m_link.read(requests::MeasurementBlock);
     QByteArray measurementReply;
     m_measurementFault = m_link.lastFault();
     if (measurementsOk) {
@@ -154,8 +152,7 @@ void PollCycle::poll() {
         Resync_Pending = true;
     }
 
-    const auto &b = requests::StatusBits;
-    const bool statusOk = m_link.Read(m_address, b.func, int16_t(b.start), b.count, b.replySize);
+    const bool statusOk = m_link.read(requests::StatusBits);
     QByteArray statusReply;
     m_statusFault = m_link.lastFault();
     if (statusOk) {

@@ -40,9 +40,7 @@ public:
 
     explicit PollCycle(SerialLink &link, QObject *parent = nullptr);
 
-    // --- settings of the owner ---
-    void setModuleAddress(uint8_t address) { m_address = address; }
-    uint8_t moduleAddress() const { return m_address; }
+    // --- settings of the owner (the module address is the link's) ---
     void setLanguage(Lang lang) {
         m_lang = lang;
         m_readings.setLanguage(lang);
@@ -72,7 +70,8 @@ public:
     bool readCaptions();
     // The page-entry step for the editor's AC system position.
     void applyPageEntryLayout(int acSystemPosition);
-    // Reads register 50 into Module_Version; a failed read changes nothing.
+    // Reads register 50 and reports it with moduleVersionChecked; a failed read changes
+    // nothing.
     bool checkModuleVersion();
 
     // --- timers ---
@@ -86,7 +85,6 @@ public:
     uint8_t Counter_Set_Pending = 0;
     uint8_t Clock_Set_Pending = 0;
     bool Shutdown_Blink = false;
-    int16_t Module_Version = 0;
 
     bool isStale() const { return m_stale; }
     // How the reads of the last polling tick ended (error None when they succeeded): the
@@ -122,7 +120,6 @@ private:
     void serveSetting();
     WritePlan planFor(Setting setting);
 
-    uint8_t m_address = 1;
     Lang m_lang = Lang::English;
     QString m_decimalPoint = QStringLiteral(".");
     StatusContext m_statusContext;

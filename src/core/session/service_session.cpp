@@ -1,0 +1,184 @@
+#include "service_session.h"
+
+#include "calibration/adjust_cycle.h"
+#include "config/config_model.h"
+#include "link/port_map.h"
+#include "link/requests.h"
+#include "monitor/poll_cycle.h"
+
+#include <QTimer>
+
+namespace trv {
+
+namespace {
+
+QTimer *makeTimer(const char *name, int intervalMs, QObject *parent) {
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+// The configuration item whose position decides the page-entry voltage layout.
+const QString AcSystemItem = QStringLiteral("Edit_Misc_ACsys_Combo");
+
+} // namespace
+
+ServiceSession::ServiceSession(Language lang, QObject *parent)
+    : QObject(parent), m_lang(lang), m_link(new SerialLink(this)),
+      m_config(new ConfigModel(lang, this)), m_poll(new monitor::PollCycle(*m_link, this)),
+      m_adjust(new calibration::AdjustCycle(*m_link, this)),
+      m_sampleTimer(makeTimer("Sample_Timer", 1000, this)),
+      m_alarmsTimer(makeTimer("Alarms_Timer", 500, this)),
+      m_pcTimeTimer(makeTimer("PCTime_Timer", 1000, this)),
+      m_adjustTimer(makeTimer("TmrAdjust", 500, this)) {
+    setObjectName(QStringLiteral("ServiceSession"));
+    m_link->setModuleAddress(requests::DefaultModuleAddress);
+    m_poll->setLanguage(lang);
+    // A re-synchronising tick runs the page entry of the current activity again.
+    m_poll->setPageEntry([this] { enterActivity(); });
+
+    connect(m_sampleTimer, &QTimer::timeout, m_poll, &monitor::PollCycle::Sample_Timer_Tick);
+    connect(m_alarmsTimer, &QTimer::timeout, m_poll, &monitor::PollCycle::Alarms_Timer_Tick);
+    connect(m_pcTimeTimer, &QTimer::timeout, m_poll, &monitor::PollCycle::PCTime_Timer_Tick);
+    connect(m_adjustTimer, &QTimer::timeout, m_adjust, &calibration::AdjustCycle::TmrAdjust_Tick);
+
+    // A new "Current" module address is the address of every later request.
+    connect(m_config, &ConfigModel::requestAddressChanged, this,
+            [this](int address) { setModuleAddress(uint8_t(address)); });
+    connect(m_poll, &monitor::PollCycle::moduleVersionChecked, this,
+            &ServiceSession::recordVersion);
+    connect(m_poll, &monitor::PollCycle::voltageColumnChanged, this,
+            &ServiceSession::voltageColumnChanged);
+    connect(m_poll, &monitor::PollCycle::snapshotTaken, this, &ServiceSession::snapshotTaken);
+    connect(m_poll, &monitor::PollCycle::staleChanged, this, &ServiceSession::updateLinkState);
+    connect(m_link, &SerialLink::openChanged, this, &ServiceSession::updateLinkState);
+}
+
+ServiceSession::~ServiceSession() = default;
+
+void ServiceSession::setModuleAddress(uint8_t address) {
+    m_link->setModuleAddress(address);
+}
+
+bool ServiceSession::resyncPending() const {
+    return m_poll->Resync_Pending;
+}
+
+void ServiceSession::recordVersion(int version) {
+    m_version = version;
+    emit moduleVersionRead(version);
+}
+
+void ServiceSession::updateLinkState() {
+    const LinkState state = !m_link->isOpen()   ? LinkState::Closed
+                            : m_poll->isStale() ? LinkState::NotAnswering
+                                                : LinkState::Open;
+    if (state == m_linkState)
+        return;
+    m_linkState = state;
+    emit linkStateChanged(state);
+}
+
+// --- the port ---
+
+bool ServiceSession::openPort() {
+    if (comNumberOf(m_port) > 0 || m_port.isEmpty())
+        return m_link->Open_Port(m_port);
+    // A device path of trv572ctl.
+    return m_link->isOpen() || m_link->openDevice(m_port) == PortState::Usable;
+}
+
+void ServiceSession::closePort() {
+    m_link->closePort();
+}
+
+PortState ServiceSession::choosePort(int comNo) {
+    m_port = comEntry(comNo);
+    const PortState state = m_link->choosePort(comNo);
+    if (state == PortState::Usable)
+        m_sampleTimer->stop();
+    return state;
+}
+
+// --- what the user is doing ---
+
+void ServiceSession::setActivity(Activity activity, Entry entry) {
+    m_activity = activity;
+    if (entry == Entry::Page) {
+        enterActivity();
+        return;
+    }
+    if (activity == Activity::Live)
+        m_sampleTimer->start();
+}
+
+void ServiceSession::enterActivity() {
+    const Activity activity = m_activity;
+    const unsigned entry = ++m_entries;
+
+    if (activity == Activity::Idle)
+        closePort();
+    else
+        openPort(); // a failure shows at the first exchange
+
+    m_poll->applyPageEntryLayout(m_config->value(AcSystemItem));
+
+    if (activity == Activity::Live) {
+        m_pcTimeTimer->start();
+        m_sampleTimer->stop();
+        // Clears the re-synchronisation flag, or sets it again when the read fails.
+        m_poll->readCaptions();
+        // The read waits with the window alive: a page entered meanwhile has applied
+        // its own rules, which stand.
+        if (entry != m_entries)
+            return;
+        m_alarmsTimer->start();
+        m_sampleTimer->start();
+    } else {
+        m_sampleTimer->stop();
+        m_alarmsTimer->stop();
+        m_pcTimeTimer->stop();
+    }
+
+    if (activity == Activity::Calibration)
+        m_adjustTimer->start();
+    else
+        m_adjustTimer->stop();
+}
+
+void ServiceSession::end() {
+    for (QTimer *timer : {m_sampleTimer, m_alarmsTimer, m_pcTimeTimer, m_adjustTimer})
+        timer->stop();
+    m_link->abort(); // a waiting exchange ends now
+    m_link->closePort();
+}
+
+// --- the configuration ---
+
+bool ServiceSession::readConfiguration(ConfigReadResult *result) {
+    const ConfigReadResult read = readConfigImage(*m_link, moduleAddress());
+    if (read.version)
+        recordVersion(*read.version);
+    // Only a complete image is decoded: a block that did not arrive must not put zeros
+    // over the configuration in the model.
+    const bool ok =
+        read.outcome == ConfigReadResult::Outcome::Ok && m_config->EditConfig_Value(read.image);
+    m_link->clearInput();
+    if (result)
+        *result = read;
+    return ok;
+}
+
+ConfigWriteResult ServiceSession::writeConfiguration(const ConfigWriteHooks &hooks) {
+    ConfigWriteHooks withVersion = hooks;
+    withVersion.versionChecked = [this, &hooks](std::optional<int16_t> version) {
+        if (version)
+            recordVersion(*version);
+        if (hooks.versionChecked)
+            hooks.versionChecked(version);
+    };
+    return writeConfig(*m_link, *m_config, moduleAddress(), withVersion);
+}
+
+} // namespace trv

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "config/config_transfer.h"
+#include "editing/language.h"
+#include "link/serial_link.h"
+#include "monitor/reading_schema.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class QTimer;
+
+namespace trv {
+
+class ConfigModel;
+
+namespace monitor {
+class PollCycle;
+}
+namespace calibration {
+class AdjustCycle;
+}
+
+// What the user is doing. Each activity has its page-entry rules:
+//   Idle         port closed, every timer stopped (configuration pages)
+//   Live         port open, the caption block read, Sample_Timer, Alarms_Timer and
+//                PCTime_Timer running (the live pages)
+//   Setup        port open, every timer stopped
+//   Calibration  port open, TmrAdjust running
+enum class Activity { Idle, Live, Setup, Calibration };
+
+// Whether the module can be reached: the port is closed, it is open, or it is open and
+// the last polling tick found the module silent.
+enum class LinkState { Closed, Open, NotAnswering };
+
+// One working session with one module: owns the link, the configuration model, the
+// polling and calibration cycles and their timers, and keeps the one copy of the module
+// address (carried by the link), the module version and, inside the cycles, the
+// re-synchronisation flag and the pending requests. Views (the main window, trv572ctl)
+// say what the user is doing with setActivity() and show what the signals report; they
+// never copy this state.
+class ServiceSession : public QObject {
+    Q_OBJECT
+public:
+    // How setActivity() takes a change.
+    enum class Entry {
+        Page,      // a page was entered: every rule of the activity applies
+        WithinPage // an inner page of an entered page: only a live one starts Sample_Timer,
+                   // whose first tick re-synchronises when the link needs it
+    };
+
+    explicit ServiceSession(Language lang, QObject *parent = nullptr);
+    ~ServiceSession() override;
+
+    Language language() const { return m_lang; }
+    SerialLink &link() { return *m_link; }
+    ConfigModel &config() { return *m_config; }
+    monitor::PollCycle &poll() { return *m_poll; }
+    calibration::AdjustCycle &adjust() { return *m_adjust; }
+
+    // --- what the user is doing ---
+    Activity activity() const { return m_activity; }
+    void setActivity(Activity activity, Entry entry = Entry::Page);
+    // The program ends: every timer stops, a waiting exchange ends, the port closes.
+    void end();
+
+    // --- the port ---
+    // The port the activities open: a list entry ("COM3") or, from trv572ctl, a device path.
+    void setPort(const QString &entry) { m_port = entry; }
+    QString port() const { return m_port; }
+    // Opens the chosen port unless one is open; false when it cannot be opened.
+    bool openPort();
+    void closePort();
+    // The port choice of "Setup ": reopens on comNo; when it opened, polling stops.
+    PortState choosePort(int comNo);
+    LinkState linkState() const { return m_linkState; }
+
+    // --- the module ---
+    // The address of every request; follows the "Current" address of the configuration.
+    uint8_t moduleAddress() const { return m_link->moduleAddress(); }
+    void setModuleAddress(uint8_t address);
+    // Software version times ten (20 = 2.0); 0 until the first good read.
+    int moduleVersion() const { return m_version; }
+    // The polling's next tick re-reads the caption block (and the version) first.
+    bool resyncPending() const;
+
+    // --- the configuration, between the model and the module (port opened by the caller) ---
+    // Reads the configuration; a complete image goes into the model. True when it did.
+    bool readConfiguration(ConfigReadResult *result = nullptr);
+    ConfigWriteResult writeConfiguration(const ConfigWriteHooks &hooks = {});
+
+signals:
+    // After every good version read, even when the version is the same.
+    void moduleVersionRead(int version);
+    // The voltage column of the mimic display changed (page entry, captions, switch).
+    void voltageColumnChanged();
+    void linkStateChanged(trv::LinkState state);
+    // The readings of every polling tick (those not read at it are not current).
+    void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
+
+private:
+    void enterActivity();
+    void recordVersion(int version);
+    void updateLinkState();
+
+    Language m_lang;
+    SerialLink *m_link;
+    ConfigModel *m_config;
+    monitor::PollCycle *m_poll;
+    calibration::AdjustCycle *m_adjust;
+    QTimer *m_sampleTimer;
+    QTimer *m_alarmsTimer;
+    QTimer *m_pcTimeTimer;
+    QTimer *m_adjustTimer;
+
+    Activity m_activity = Activity::Idle;
+    unsigned m_entries = 0; // page entries begun; a later one supersedes a waiting one
+    QString m_port;
+    int m_version = 0;
+    LinkState m_linkState = LinkState::Closed;
+};
+
+} // namespace trv
+
+Q_DECLARE_METATYPE(trv::Activity)
+Q_DECLARE_METATYPE(trv::LinkState)

@@ -1,0 +1,246 @@
+// The service session against the virtual module, without any window: the page-entry
+// rules of each activity (port, timers, caption read, re-synchronisation), the inner-page
+// entry, the re-synchronising tick that enters the activity again, a page changed while
+// an entry waits, the port choice, the address and version it keeps, and its signals.
+#include "config/config_model.h"
+#include "link/serial_link.h"
+#include "monitor/poll_cycle.h"
+#include "session/service_session.h"
+#include "sim_process.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace trv;
+using trv::test::SimProcess;
+
+namespace {
+
+const char *const TimerNames[] = {"Sample_Timer", "Alarms_Timer", "PCTime_Timer", "TmrAdjust"};
+
+// Which of Sample_Timer, Alarms_Timer, PCTime_Timer and TmrAdjust run: "SAPT" with "-"
+// for a stopped one.
+QString runningTimers(const ServiceSession &session) {
+    QString out;
+    for (const char *name : TimerNames) {
+        auto *timer = session.findChild<QTimer *>(QLatin1String(name));
+        out += timer && timer->isActive() ? QLatin1Char(name[0]) : QLatin1Char('-');
+    }
+    return out;
+}
+
+PortMap portsTo(const QString &device) {
+    PortMap map;
+    map.applyText("COM1=" + device);
+    return map;
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<ServiceSession> m_session;
+
+    void startSim(const QStringList &args = {}) {
+        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"} + args);
+        QVERIFY(m_sim->start());
+        m_session = std::make_unique<ServiceSession>(Language::English);
+        m_session->link().setPortMap(portsTo(m_sim->device()));
+        m_session->setPort(QStringLiteral("COM1"));
+        m_session->config().Stand_Value();
+    }
+    // Runs one polling tick now, as Sample_Timer would.
+    void tick() { m_session->poll().Sample_Timer_Tick(); }
+
+private slots:
+    void cleanup() {
+        m_session.reset();
+        m_sim.reset();
+    }
+
+    void pageEntry_data() {
+        QTest::addColumn<Activity>("from");
+        QTest::addColumn<Activity>("to");
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<QString>("timers");
+        QTest::addColumn<int>("captionReads");
+        using A = Activity;
+        QTest::newRow("idle -> live") << A::Idle << A::Live << true << "SAP-" << 1;
+        QTest::newRow("live -> idle") << A::Live << A::Idle << false << "----" << 0;
+        QTest::newRow("live -> setup") << A::Live << A::Setup << true << "----" << 0;
+        QTest::newRow("idle -> setup") << A::Idle << A::Setup << true << "----" << 0;
+        QTest::newRow("setup -> calibration") << A::Setup << A::Calibration << true << "---T" << 0;
+        QTest::newRow("calibration -> live") << A::Calibration << A::Live << true << "SAP-" << 1;
+        QTest::newRow("live -> calibration") << A::Live << A::Calibration << true << "---T" << 0;
+        QTest::newRow("calibration -> idle") << A::Calibration << A::Idle << false << "----" << 0;
+        QTest::newRow("live -> live") << A::Live << A::Live << true << "SAP-" << 1;
+        QTest::newRow("setup -> idle") << A::Setup << A::Idle << false << "----" << 0;
+    }
+    void pageEntry() {
+        QFETCH(Activity, from);
+        QFETCH(Activity, to);
+        startSim();
+        m_session->setActivity(from);
+        QCOMPARE(m_session->activity(), from);
+        QSignalSpy captions(&m_session->poll(), &monitor::PollCycle::captionsShown);
+        m_session->setActivity(to);
+        QCOMPARE(m_session->activity(), to);
+        QTEST(m_session->link().isOpen(), "portOpen");
+        QTEST(runningTimers(*m_session), "timers");
+        QTEST(int(captions.count()), "captionReads");
+        if (to == Activity::Live)
+            QVERIFY(!m_session->resyncPending());
+    }
+
+    void silentModuleAtLiveEntryLeavesResyncPending() {
+        startSim();
+        QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
+        QSignalSpy captions(&m_session->poll(), &monitor::PollCycle::captionsShown);
+        m_session->setActivity(Activity::Live);
+        QCOMPARE(captions.count(), 0);
+        QVERIFY(m_session->resyncPending());
+        QCOMPARE(runningTimers(*m_session), QString("SAP-"));
+        QVERIFY(m_session->link().isOpen());
+    }
+
+    // An inner live page starts Sample_Timer only; its first tick re-synchronises, which
+    // is the page entry of the activity: port, captions, timers, then the version.
+    void innerLivePageEntersOnItsFirstTick() {
+        startSim({"--version", "19"});
+        m_session->setActivity(Activity::Idle);
+        QSignalSpy captions(&m_session->poll(), &monitor::PollCycle::captionsShown);
+        QSignalSpy version(m_session.get(), &ServiceSession::moduleVersionRead);
+        m_session->setActivity(Activity::Live, ServiceSession::Entry::WithinPage);
+        QVERIFY(!m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("S---"));
+        QCOMPARE(captions.count(), 0);
+        QVERIFY(m_session->resyncPending()); // nothing was read yet
+
+        tick();
+        QVERIFY(m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("SAP-"));
+        QCOMPARE(captions.count(), 1);
+        QCOMPARE(version.count(), 1);
+        QCOMPARE(m_session->moduleVersion(), 19);
+        QVERIFY(!m_session->resyncPending());
+    }
+
+    // Leaving an inner live page changes nothing until a re-synchronising tick enters the
+    // activity now shown, which closes the port and stops the polling.
+    void innerPageLeftStopsAtTheNextResync() {
+        startSim();
+        m_session->setActivity(Activity::Live);
+        m_session->setActivity(Activity::Idle, ServiceSession::Entry::WithinPage);
+        QCOMPARE(runningTimers(*m_session), QString("SAP-"));
+        QVERIFY(m_session->link().isOpen());
+        QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
+        tick(); // the measurement read fails: re-synchronise next time
+        QVERIFY(m_session->resyncPending());
+        tick();
+        QVERIFY(!m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("----"));
+    }
+
+    // While the live entry waits for the caption block, the user moves to a configuration
+    // page: that page's rules stand, the waiting entry does not start the polling again.
+    void pageChangedWhileTheEntryWaits() {
+        startSim();
+        QCOMPARE(m_sim->control("delay 300"), QString("ok"));
+        QTimer::singleShot(100, m_session.get(),
+                           [this] { m_session->setActivity(Activity::Idle); });
+        m_session->setActivity(Activity::Live);
+        QCOMPARE(m_session->activity(), Activity::Idle);
+        QVERIFY(!m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("----"));
+    }
+
+    void portChoiceStopsPolling() {
+        startSim();
+        m_session->setActivity(Activity::Live);
+        QCOMPARE(m_session->choosePort(1), PortState::Usable);
+        QVERIFY(m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("-AP-"));
+
+        PortMap gone;
+        gone.applyText("COM1=/nonexistent/trv572");
+        m_session->link().setPortMap(gone);
+        m_session->setActivity(Activity::Live);
+        QCOMPARE(m_session->choosePort(1), PortState::Missing);
+        QVERIFY(!m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("SAP-")); // a failed choice stops nothing
+    }
+
+    // The requests go to the "Current" address of the configuration, whatever sets it.
+    void addressFollowsTheConfiguration() {
+        startSim({"--address", "7"});
+        QCOMPARE(int(m_session->moduleAddress()), 1);
+        m_session->setActivity(Activity::Live); // the module at 7 does not answer 1
+        QVERIFY(m_session->resyncPending());
+        QVERIFY(m_session->config().setValue(u"Soft_Addr_HScroll_0", 7));
+        QCOMPARE(int(m_session->moduleAddress()), 7);
+        m_session->setActivity(Activity::Live);
+        QVERIFY(!m_session->resyncPending());
+    }
+
+    void configurationReadKeepsTheVersion() {
+        startSim({"--version", "16"});
+        QSignalSpy version(m_session.get(), &ServiceSession::moduleVersionRead);
+        QVERIFY(m_session->openPort());
+        ConfigReadResult read;
+        QVERIFY(m_session->readConfiguration(&read));
+        QCOMPARE(read.outcome, ConfigReadResult::Outcome::Ok);
+        QCOMPARE(m_session->moduleVersion(), 16);
+        QCOMPARE(version.count(), 1);
+
+        // A failed read changes neither the version nor the model.
+        QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
+        QVERIFY(!m_session->readConfiguration(&read));
+        QCOMPARE(read.outcome, ConfigReadResult::Outcome::VersionFailed);
+        QCOMPARE(m_session->moduleVersion(), 16);
+        QCOMPARE(version.count(), 1);
+    }
+
+    void snapshotsAndLinkState() {
+        startSim();
+        QSignalSpy states(m_session.get(), &ServiceSession::linkStateChanged);
+        QSignalSpy snapshots(m_session.get(), &ServiceSession::snapshotTaken);
+        m_session->setActivity(Activity::Live);
+        QCOMPARE(m_session->linkState(), LinkState::Open);
+        tick();
+        QCOMPARE(snapshots.count(), 1);
+        auto good = snapshots.takeFirst().at(0).value<monitor::ReadingSnapshot>();
+        QCOMPARE(good.link, QString("answering"));
+        QVERIFY(good.at("battery_voltage").current);
+
+        QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
+        tick();
+        auto half = snapshots.takeFirst().at(0).value<monitor::ReadingSnapshot>();
+        QVERIFY(!half.at("battery_voltage").current);
+        QCOMPARE(m_session->linkState(), LinkState::NotAnswering);
+        tick(); // re-synchronising
+        tick();
+        QCOMPARE(m_session->linkState(), LinkState::Open);
+
+        m_session->setActivity(Activity::Idle);
+        QCOMPARE(m_session->linkState(), LinkState::Closed);
+        QList<LinkState> seen;
+        for (const auto &args : states)
+            seen << args.at(0).value<LinkState>();
+        QCOMPARE(seen, (QList<LinkState>{LinkState::Open, LinkState::NotAnswering, LinkState::Open,
+                                         LinkState::Closed}));
+    }
+
+    void endStopsEverything() {
+        startSim();
+        m_session->setActivity(Activity::Live);
+        m_session->end();
+        QVERIFY(!m_session->link().isOpen());
+        QCOMPARE(runningTimers(*m_session), QString("----"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

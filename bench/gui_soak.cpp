@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     gui::FrmMain main(values, app::AppPaths(home.path(), home.filePath("user")));
     PortMap ports;
     ports.applyText("COM1=" + device);
-    main.link().setPortMap(ports);
+    main.session().link().setPortMap(ports);
     main.Form_Load();
     main.show();
 
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
                    .arg(flat ? "" : "  GROWS");
         out.flush();
     }
-    const auto &c = main.link().counters();
+    const auto &c = main.session().link().counters();
     out << QStringLiteral("%1 sent, %2 answered, %3 timed out, %4 rejected\n")
                .arg(c.sent)
                .arg(c.accepted)

@@ -32,7 +32,7 @@ class TestGuiLink : public QObject {
     }
     bool readVersion() {
         const auto &r = requests::Version;
-        return m_main->link().Read(1, r.func, int16_t(r.start), r.count, r.replySize);
+        return m_main->session().link().Read(1, r.func, int16_t(r.start), r.count, r.replySize);
     }
 
 private slots:
@@ -54,7 +54,7 @@ private slots:
         auto *button = test::child<QPushButton>(m_main.get(), "SaveTraffic_Command");
         QVERIFY(button);
         QCOMPARE(button->text(), QString("Save traffic log"));
-        QCOMPARE(m_main->link().choosePort(1), PortState::Usable);
+        QCOMPARE(m_main->session().link().choosePort(1), PortState::Usable);
         QVERIFY(readVersion());
         QVERIFY(m_sim->control("fault exception 2 1").startsWith("ok"));
         QVERIFY(!readVersion());

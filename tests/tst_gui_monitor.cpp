@@ -287,8 +287,8 @@ private slots:
     // keep about 6 KB a paint (1.4 MB a minute with the module polling).
     void stateDisplayKeepsNothingPerTick() {
         openMain();
-        for (QTimer *timer : {m_main->Sample_Timer, m_main->Alarms_Timer, m_main->PCTime_Timer})
-            timer->stop();
+        for (const char *name : {"Sample_Timer", "Alarms_Timer", "PCTime_Timer"})
+            m_main->session().findChild<QTimer *>(name)->stop();
         child<QTabWidget>("SSTab9")->setCurrentIndex(1);
         monitor::StatusView view;
         view.outputActive = {true, false, false, false, false, false}; // one lit, five plain

@@ -1,6 +1,7 @@
 #include "live_monitor.h"
 
 #include "app/texts.h"
+#include "files/safe_file.h"
 #include "link/serial_link.h"
 #include "messages.h"
 #include "monitor/remote_commands.h"
@@ -15,7 +16,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -214,10 +214,10 @@ void LiveMonitor::Export_Events_Command_Click() {
     if (path.isEmpty())
         return;
     // Whole or not at all.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_events.csv()) < 0 || !file.commit())
+    QString error;
+    if (!files::writeFileSafely(path, m_events.csv(), &error))
         showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
-                              path + ": " + file.errorString(), QMessageBox::Ok});
+                                      path + ": " + error, QMessageBox::Ok});
 }
 
 // --- clicks ---

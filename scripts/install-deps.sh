@@ -10,4 +10,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
     appstream lintian desktop-file-utils \
-    xvfb xauth fonts-noto-cjk xdotool imagemagick >/dev/null
+    xvfb xauth fonts-noto-cjk xdotool imagemagick poppler-utils >/dev/null

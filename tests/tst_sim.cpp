@@ -386,6 +386,22 @@ private slots:
         QCOMPARE(line().exchange(versionRequest(), 7, 300).size(), 7);
     }
 
+    // A faulty memory cell: the write is echoed, the old value stays.
+    void stuckRegisterKeepsItsValue()
+    {
+        const QByteArray write = request(0, 6, 23, 300);
+        QCOMPARE(control("stuck 23"), QString("ok"));
+        QCOMPARE(line().exchange(write, 9, 300).toHex(' '), write.toHex(' '));
+        QCOMPARE(readRegister(52 + 23), 264);
+        QCOMPARE(control("writes"), QString("ok 23=300"));
+        // Other registers are not touched.
+        QCOMPARE(line().exchange(request(0, 6, 24, 90), 8).size(), 8);
+        QCOMPARE(readRegister(52 + 24), 90);
+        QCOMPARE(control("stuck none"), QString("ok"));
+        QCOMPARE(line().exchange(write, 8).size(), 8);
+        QCOMPARE(readRegister(52 + 23), 300);
+    }
+
     void delayHoldsReplies()
     {
         QCOMPARE(control("delay 300"), QString("ok"));
@@ -598,6 +614,9 @@ private slots:
         QTest::newRow("fault exception 256") << "fault exception 256";
         QTest::newRow("fault exception 2 1 after") << "fault exception 2 1 after";
         QTest::newRow("fault silence 1 after 0 x") << "fault silence 1 after 0 x";
+        QTest::newRow("stuck 70000") << "stuck 70000";
+        QTest::newRow("stuck 300 (takes no writes)") << "stuck 300";
+        QTest::newRow("stuck") << "stuck";
         QTest::newRow("delay -5") << "delay -5";
         QTest::newRow("delay 60001") << "delay 60001";
         QTest::newRow("alarm bogus 1") << "alarm bogus 1";
@@ -669,7 +688,7 @@ private slots:
               "getbit N", "release",       "fault KIND", "silence",     "truncate", "badcrc",
               "long",     "noise",         "exception CODE", "exception reply",
               "delay MS",   "writes",      "commands", "alarm NAME",
-              "unplug",   "plug",          "quit"})
+              "unplug",   "plug",          "quit",       "stuck REG|none"})
             QVERIFY2(help.contains(QLatin1String(word)), word);
     }
 

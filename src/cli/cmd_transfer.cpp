@@ -2,8 +2,8 @@
 #include "cli.h"
 #include "config/config_model.h"
 #include "config/config_transfer.h"
+#include "config/config_verify.h"
 #include "config/qcf_file.h"
-#include "cmdline/console.h"
 
 namespace trv::cli {
 namespace {
@@ -36,20 +36,6 @@ bool saveFrom(ConfigModel &model, const QString &path, QString *error)
     return text && writeFile(path, *text, error);
 }
 
-QString readFailure(ConfigReadResult::Outcome outcome)
-{
-    using O = ConfigReadResult::Outcome;
-    switch (outcome) {
-    case O::Ok: return {};
-    case O::PortFailed: return QStringLiteral("the port is not open");
-    case O::VersionFailed: return QStringLiteral("no reply to the version read");
-    case O::Block1Failed: return QStringLiteral("parameters 0..99 did not arrive");
-    case O::Block2Failed: return QStringLiteral("parameters 100..181 did not arrive");
-    case O::Block3Failed: return QStringLiteral("the 60 Hz parameters did not arrive");
-    }
-    return {};
-}
-
 int runReadConfig(const Options &options, const QStringList &args)
 {
     if (!args.isEmpty() || !options.isSet("output"))
@@ -66,9 +52,9 @@ int runReadConfig(const Options &options, const QStringList &args)
     using Outcome = ConfigReadResult::Outcome;
     // The read stops at the first exchange that fails, so the link's last fault is its.
     if (read.outcome == Outcome::PortFailed)
-        return fail("read failed: " + readFailure(read.outcome));
+        return fail("read failed: " + readFailureText(read.outcome, Language::English));
     if (read.outcome != Outcome::Ok)
-        return fail("read failed: " + readFailure(read.outcome) + " (" +
+        return fail("read failed: " + readFailureText(read.outcome, Language::English) + " (" +
                     linkFaultText(link.lastFault()) + ")");
     const uint16_t versionRegister = uint16_t(*read.version);
     if (const auto version = versionNumberText(versionRegister))
@@ -80,55 +66,6 @@ int runReadConfig(const Options &options, const QStringList &args)
     if (!saveFrom(model, out, &error))
         return fail(error);
     note("read: saved " + fileLabel(out, true));
-    return ExitOk;
-}
-
-int runWriteConfig(const Options &options, const QStringList &args)
-{
-    if (args.size() != 1)
-        return fail("usage: write-config FILE.Qcf", ExitUsage);
-    ConfigModel model(languageOf(options));
-    model.Stand_Value();
-    QString error;
-    if (!loadInto(model, args[0], &error))
-        return fail(error);
-    SerialLink link;
-    if (!openLink(link, options, &error))
-        return fail(error);
-    const int retries = options.retries;
-    link.setRetryHandler([retries, &link](int attempt, LinkError) {
-        note(QStringLiteral("write: %1, attempt %2")
-                 .arg(linkFaultText(link.lastFault()))
-                 .arg(attempt));
-        return attempt <= retries;
-    });
-    ConfigWriteHooks hooks;
-    cmdline::Progress progress("write");
-    hooks.progress = [&progress](int percent) { progress.update(percent); };
-    const ConfigWriteResult result =
-        writeConfig(link, model, uint8_t(options.address), hooks);
-    using O = ConfigWriteResult::Outcome;
-    switch (result.outcome) {
-    case O::Error:
-        return fail(result.error);
-    case O::Failed:
-        return fail(QStringLiteral("write stopped: parameter %1 was not echoed (%2 registers "
-                                   "written)")
-                        .arg(result.failedParameter)
-                        .arg(result.registersWritten));
-    case O::Cancelled:
-        return fail("write cancelled");
-    case O::Completed:
-        break;
-    }
-    if (!result.notWritten.isEmpty()) {
-        QStringList items;
-        for (int p : result.notWritten)
-            items << QString::number(p);
-        return fail("write incomplete: text items from parameter " + items.join(", ") +
-                    " were not written");
-    }
-    note(QStringLiteral("write: 100%, %1 registers written").arg(result.registersWritten));
     return ExitOk;
 }
 
@@ -148,11 +85,6 @@ int runLoad(const Options &options, const QStringList &args)
 RegisterCommand readConfig{{"read-config", "read-config -o FILE.Qcf",
                             "read the module's configuration into a file", runReadConfig,
                             {outputOption()}}};
-RegisterCommand writeConfigCmd{
-    {"write-config", "write-config FILE.Qcf", "write a configuration file to the module",
-     runWriteConfig, {},
-     "FILE.Qcf is written parameter by parameter in the tool's order; \"-\" reads it from\n"
-     "standard input. Progress shows on standard error (--quiet hides it)."}};
 RegisterCommand load{{"load", "load FILE.Qcf -o OUT.Qcf",
                       "load a configuration file and save it again (offline)", runLoad,
                       {outputOption()}}};

@@ -1,16 +1,21 @@
 #include "config_commands.h"
 
+#include "config/config_changes.h"
 #include "config/config_model.h"
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
+#include "config_report.h"
 #include "deliver_dialog.h"
 #include "files/safe_file.h"
+#include "frm_compare.h"
 #include "messages.h"
 #include "page_config_manager.h"
 #include "session/service_session.h"
 #include "window_geometry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,8 +34,7 @@ ConfigCommands::FileDialog g_fileDialog;
 // The write ends with this pause before the hint, as the module expects.
 constexpr int FinalPauseMs = 1000;
 
-void waitHandlingEvents(int ms)
-{
+void waitHandlingEvents(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
@@ -39,21 +43,29 @@ void waitHandlingEvents(int ms)
 } // namespace
 
 ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
-    : QObject(&page), m_session(session), m_page(page)
-{
+    : QObject(&page), m_session(session), m_page(page) {
     connect(m_page.Read_Command, &QPushButton::clicked, this, &ConfigCommands::Read_Command_Click);
     connect(m_page.Write_Command, &QPushButton::clicked, this,
             &ConfigCommands::Write_Command_Click);
     connect(m_page.Save_Command, &QPushButton::clicked, this, &ConfigCommands::Save_Command_Click);
     connect(m_page.Load_Command, &QPushButton::clicked, this, &ConfigCommands::Load_Command_Click);
+    connect(m_page.WriteChanged_Command, &QPushButton::clicked, this,
+            &ConfigCommands::WriteChanged_Command_Click);
+    connect(m_page.Compare_Command, &QPushButton::clicked, this,
+            &ConfigCommands::Compare_Command_Click);
+    connect(m_page.Report_Command, &QPushButton::clicked, this,
+            &ConfigCommands::Report_Command_Click);
 }
 
-void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
+void ConfigCommands::setFileDialog(FileDialog dialog) {
+    g_fileDialog = std::move(dialog);
+}
 
-QWidget *ConfigCommands::window() const { return m_page.window(); }
+QWidget *ConfigCommands::window() const {
+    return m_page.window();
+}
 
-void ConfigCommands::Read_Command_Click()
-{
+void ConfigCommands::Read_Command_Click() {
     if (m_running)
         return;
     m_running = true;
@@ -69,15 +81,14 @@ void ConfigCommands::Read_Command_Click()
         }
         const auto answer = showMessage(
             window(), {QMessageBox::Warning, app::tx("title.readFailed", lang),
-                      app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
+                       app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
         if (answer != QMessageBox::Retry)
             break;
     }
     m_session.closePort();
 }
 
-void ConfigCommands::Write_Command_Click()
-{
+void ConfigCommands::Write_Command_Click() {
     if (m_running)
         return;
     m_running = true;
@@ -86,7 +97,7 @@ void ConfigCommands::Write_Command_Click()
     QWidget *main = window();
     if (!m_session.openPort()) {
         showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
-                              app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+                           app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
         return;
     }
 
@@ -123,8 +134,7 @@ void ConfigCommands::Write_Command_Click()
             dialog->setProgress(0);
         m_session.closePort();
         showMessage(main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                              app::tx("msg.notANumber", lang).arg(result.error),
-                              QMessageBox::Ok});
+                           app::tx("msg.notANumber", lang).arg(result.error), QMessageBox::Ok});
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -136,90 +146,301 @@ void ConfigCommands::Write_Command_Click()
     if (dialog)
         dialog->setProgress(100);
     if (!result.notWritten.isEmpty()) {
+        forgetVerification();
         showNotWritten(result.notWritten);
         return;
     }
-    Reminder reminder(lang, main);
-    centreOnScreen(&reminder);
-    reminder.exec();
+    if (m_page.Verify_Check->isChecked()) {
+        // Only a proven write is reported as done.
+        if (!verifyWritten(result.sentImage))
+            return;
+    } else {
+        forgetVerification();
+    }
+    showWritten();
 }
 
-void ConfigCommands::showNotWritten(const QList<int> &parameters)
-{
+void ConfigCommands::showWritten() {
+    const app::Lang lang = m_session.language();
+    Reminder reminder(lang, window());
+    centreOnScreen(&reminder);
+    reminder.exec();
+    // A module that cannot send everything back is said so, not passed over.
+    if (m_lastVerification && m_lastVerification->unreadable() > 0)
+        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
+                               verifySummary(*m_lastVerification, lang), QMessageBox::Ok});
+}
+
+void ConfigCommands::forgetVerification() {
+    m_lastVerification.reset();
+    m_verifiedImage.clear();
+    showVerification(app::tx("verify.notRun", m_session.language()));
+}
+
+void ConfigCommands::showVerification(const QString &text) {
+    m_page.Verify_Label->setText(text);
+}
+
+bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix) {
+    const app::Lang lang = m_session.language();
+    const VerifyResult v = m_session.verifyConfiguration(sent);
+    m_verifiedAt = QDateTime::currentDateTime();
+    m_verifiedImage = sent;
+    m_lastVerification = v;
+    const QString when = m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    showVerification(QStringLiteral("%1%2 (%3)").arg(prefix, verifySummary(v, lang), when));
+    switch (v.outcome) {
+    case VerifyResult::Outcome::Match:
+        return true;
+    case VerifyResult::Outcome::ReadFailed:
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
+                               verifySummary(v, lang), QMessageBox::Ok});
+        return false;
+    case VerifyResult::Outcome::Mismatch:
+        break;
+    }
+    // A long list is cut so the box still fits on the screen.
+    constexpr int MaxLines = 20;
+    QStringList lines = verifyMismatchLines(v, lang);
+    if (lines.size() > MaxLines) {
+        const qsizetype more = lines.size() - (MaxLines - 1);
+        lines = lines.mid(0, MaxLines - 1);
+        lines << app::tx("msg.verifyMore", lang).arg(more);
+    }
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
+                           verifySummary(v, lang) + QStringLiteral("\n\n") + lines.join(u'\n'),
+                           QMessageBox::Ok});
+    return false;
+}
+
+void ConfigCommands::WriteChanged_Command_Click() {
+    if (m_running)
+        return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+    const app::Lang lang = m_session.language();
+    QWidget *main = window();
+    QString error;
+    const auto items = m_session.config().encode(&error);
+    if (!items) {
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        return;
+    }
+    if (!m_session.openPort()) {
+        showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
+                           app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+        return;
+    }
+    QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
+    connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
+    main->setEnabled(false);
+    const auto enable = qScopeGuard([main] {
+        main->setEnabled(true);
+        main->activateWindow();
+    });
+    ConfigWriteHooks hooks;
+    hooks.versionChecked = [main, &dialog](std::optional<int16_t>) {
+        if (dialog) {
+            dialog->adjustSize();
+            dialog->move(main->frameGeometry().center() - dialog->rect().center());
+            dialog->show();
+        }
+    };
+    hooks.progress = [&dialog](int percent) {
+        if (dialog)
+            dialog->setProgress(percent == 100 ? 99 : percent);
+    };
+    hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
+    const ChangedWriteResult result = m_session.writeChangedConfiguration(*items, hooks);
+
+    using Outcome = ChangedWriteResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::ReadFailed:
+        if (dialog)
+            dialog->setProgress(100);
+        m_session.link().clearInput();
+        showMessage(
+            main,
+            {QMessageBox::Warning, app::tx("title.readFailed", lang),
+             app::tx("msg.changedReadFailed", lang).arg(readFailureText(result.readOutcome, lang)),
+             QMessageBox::Ok});
+        return;
+    case Outcome::Cancelled:
+    case Outcome::Failed:
+        // The module holds part of the change now: no earlier proof stands.
+        forgetVerification();
+        return;
+    case Outcome::Completed:
+        break;
+    }
+    if (dialog)
+        dialog->setProgress(100);
+    const QString what = result.changed.isEmpty()
+                             ? app::tx("msg.changedNothing", lang)
+                             : app::tx("msg.changedWritten", lang).arg(result.registersWritten);
+    if (!verifyWritten(result.sentImage, what + u' '))
+        return;
+    if (result.changed.isEmpty())
+        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang), what,
+                               QMessageBox::Ok});
+    else
+        showWritten();
+}
+
+std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why) {
+    const app::Lang lang = m_session.language();
+    if (m_running) {
+        *why = readFailureText(ConfigReadResult::Outcome::PortFailed, lang);
+        return std::nullopt;
+    }
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+    if (!m_session.openPort()) {
+        *why = app::tx("msg.comCannotOpen", lang).trimmed();
+        return std::nullopt;
+    }
+    const ConfigReadResult read = m_session.readModuleConfiguration();
+    m_session.closePort();
+    if (read.outcome != ConfigReadResult::Outcome::Ok) {
+        *why = readFailureText(read.outcome, lang);
+        return std::nullopt;
+    }
+    return read;
+}
+
+void ConfigCommands::Compare_Command_Click() {
+    if (m_running)
+        return;
+    const app::Lang lang = m_session.language();
+    CompareSources sources;
+    sources.module = [this](QString *why) -> std::optional<CompareSide> {
+        const std::optional<ConfigReadResult> read = readModule(why);
+        if (!read)
+            return std::nullopt;
+        return CompareSide{read->image, Coverage::ofModule(*read->version)};
+    };
+    sources.controls = [this](QString *why) -> std::optional<CompareSide> {
+        const std::optional<QByteArray> image = m_session.config().image(why);
+        if (!image)
+            return std::nullopt;
+        return CompareSide{*image, Coverage::all()};
+    };
+    sources.chooseFile = [this] { return chooseFile(false); };
+    auto *compare = new FrmCompare(lang, sources, window());
+    compare->setAttribute(Qt::WA_DeleteOnClose);
+    compare->setWindowModality(Qt::ApplicationModal);
+    compare->show();
+}
+
+void ConfigCommands::Report_Command_Click() {
+    const QString path = chooseFile(true, FileKind::Report);
+    if (!path.isEmpty())
+        saveReport(path);
+}
+
+void ConfigCommands::saveReport(const QString &path) {
+    const app::Lang lang = m_session.language();
+    QString error;
+    const std::optional<QByteArray> image = m_session.config().image(&error);
+    if (!image) {
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
+                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        return;
+    }
+    report::ReportInfo info;
+    info.lang = lang;
+    info.source = app::tx("report.sourceControls", lang).arg(m_page.FileLoad_Label->text());
+    if (m_session.moduleVersion() > 0)
+        info.moduleVersion = m_session.moduleVersion();
+    info.address = m_session.moduleAddress();
+    info.time = QDateTime::currentDateTime();
+    // A proof holds only for the configuration it proved.
+    if (!m_lastVerification)
+        info.verification = app::tx("verify.notRun", lang);
+    else if (m_verifiedImage != *image)
+        info.verification = app::tx("verify.stale", lang);
+    else
+        info.verification = QStringLiteral("%1 (%2)").arg(
+            verifySummary(*m_lastVerification, lang),
+            m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString html = report::reportHtml(*image, Coverage::all(), info);
+    if (!report::saveReport(path, report::formatOf(path), html, &error))
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
+                               app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
+}
+
+void ConfigCommands::showNotWritten(const QList<int> &parameters) {
     const app::Lang lang = m_session.language();
     QStringList items;
     for (int p : parameters) {
         items << (p == 163 ? app::tx("msg.description", lang)
                            : app::tx("msg.phoneNumber", lang).arg((p - 108) / 11 + 1));
     }
-    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                           app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),
-                          QMessageBox::Ok});
+    showMessage(window(),
+                {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                 app::tx("msg.textsNotWritten", lang).arg(items.join(", ")), QMessageBox::Ok});
 }
 
-QString ConfigCommands::chooseFile(bool save)
-{
+QString ConfigCommands::chooseFile(bool save, FileKind kind) {
     if (g_fileDialog)
         return g_fileDialog(save);
-    const QString filter = app::tx("title.fileFilter", m_session.language());
+    const QString filter = app::tx(
+        kind == FileKind::Report ? "title.reportFilter" : "title.fileFilter", m_session.language());
     // No default suffix is added and an existing file is replaced without a question.
     return save ? QFileDialog::getSaveFileName(window(), QString(), QString(), filter, nullptr,
                                                QFileDialog::DontConfirmOverwrite)
                 : QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
 }
 
-void ConfigCommands::Save_Command_Click()
-{
+void ConfigCommands::Save_Command_Click() {
     const QString path = chooseFile(true);
     if (!path.isEmpty())
         saveFile(path);
 }
 
-void ConfigCommands::Load_Command_Click()
-{
+void ConfigCommands::Load_Command_Click() {
     const QString path = chooseFile(false);
     if (!path.isEmpty())
         loadFile(path);
 }
 
-void ConfigCommands::saveFile(const QString &path)
-{
+void ConfigCommands::saveFile(const QString &path) {
     const app::Lang lang = m_session.language();
     QString error;
     const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
     // Whole or not at all: a failed save never leaves half a configuration behind,
     // and the technician is told, since the configuration is not kept.
     QString why;
     if (!files::writeFileSafely(path, *text, &why)) {
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                               app::tx("msg.fileSaveFailed", lang).arg(path, why),
-                               QMessageBox::Ok});
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                     app::tx("msg.fileSaveFailed", lang).arg(path, why), QMessageBox::Ok});
         return;
     }
     m_page.FileLoad_Label->setText(QFileInfo(path).fileName());
 }
 
-void ConfigCommands::loadFile(const QString &path)
-{
+void ConfigCommands::loadFile(const QString &path) {
     const app::Lang lang = m_session.language();
     QByteArray text;
     QString why;
     if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                               app::tx("msg.fileOpenFailed", lang).arg(path, why),
-                               QMessageBox::Ok});
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                     app::tx("msg.fileOpenFailed", lang).arg(path, why), QMessageBox::Ok});
         return;
     }
     const QcfLoad load = LoadConfigVal1(m_session.config(), text);
     if (load.result != QcfLoadResult::Loaded) {
         // Also for a field out of range: the label keeps naming what is really loaded.
         showMessage(window(), {QMessageBox::Information, app::tx("title.wrongFile", lang),
-                              app::tx("msg.wrongFile", lang), QMessageBox::Ok});
+                               app::tx("msg.wrongFile", lang), QMessageBox::Ok});
         return;
     }
     m_page.FileLoad_Label->setText(QFileInfo(path).fileName());

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "config/config_diff.h"
+#include "config/config_verify.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace trv {
 class ServiceSession;
@@ -26,20 +31,41 @@ public:
     void Load_Command_Click();
     void loadFile(const QString &path);
     void saveFile(const QString &path);
+    // Reads the module, writes only the registers that differ, and verifies.
+    void WriteChanged_Command_Click();
+    // Opens the Compare window (application-modal, not blocking).
+    void Compare_Command_Click();
+    void Report_Command_Click();
+    void saveReport(const QString &path);
+
+    // The module's configuration read now (port opened and closed again), for the
+    // Compare window; nullopt with the reason when it cannot be read.
+    std::optional<ConfigReadResult> readModule(QString *why);
 
     // Replaces the file dialog (tests): returns the chosen path, empty for Cancel.
+    enum class FileKind { Config, Report };
     using FileDialog = std::function<QString(bool save)>;
     static void setFileDialog(FileDialog dialog);
 
 private:
-    QString chooseFile(bool save);
+    QString chooseFile(bool save, FileKind kind = FileKind::Config);
     void showNotWritten(const QList<int> &parameters);
+    // Reads the written configuration back, shows the result and keeps it for reports;
+    // true for a match. prefix leads the statement (what was written).
+    bool verifyWritten(const QByteArray &sent, const QString &prefix = {});
+    void showVerification(const QString &text);
+    void forgetVerification();
+    // The hint of a complete write, and the note of a partial verification.
+    void showWritten();
 
     QWidget *window() const;
 
     ServiceSession &m_session;
     ConfigManagerPage &m_page;
     bool m_running = false; // a read or write is under way; further clicks are ignored
+    std::optional<VerifyResult> m_lastVerification;
+    QByteArray m_verifiedImage; // what the last verification proved
+    QDateTime m_verifiedAt;
 };
 
 } // namespace trv::gui

@@ -2,6 +2,7 @@
 
 #include "named.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -50,9 +51,17 @@ ConfigManagerPage::ConfigManagerPage(QWidget *parent) : QWidget(parent) {
     Save_Command = named<QPushButton>("Save_Command", buttons);
     Load_Command = named<QPushButton>("Load_Command", buttons);
     Exit_Command = named<QPushButton>("Exit_Command", buttons);
-    for (QPushButton *b : {Read_Command, Write_Command, Save_Command, Load_Command, Exit_Command}) {
-        b->setMinimumHeight(30);
-        column->addWidget(b);
+    Verify_Check = named<QCheckBox>("Verify_Check", buttons);
+    Verify_Check->setChecked(true);
+    WriteChanged_Command = named<QPushButton>("WriteChanged_Command", buttons);
+    Compare_Command = named<QPushButton>("Compare_Command", buttons);
+    Report_Command = named<QPushButton>("Report_Command", buttons);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             Read_Command, Write_Command, Verify_Check, WriteChanged_Command, Compare_Command,
+             Save_Command, Load_Command, Report_Command, Exit_Command}) {
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            b->setMinimumHeight(30);
+        column->addWidget(w);
     }
     // The disabled button lies under the others, in the same cell.
     auto *frameGrid = new QGridLayout(Frame6);
@@ -70,7 +79,15 @@ ConfigManagerPage::ConfigManagerPage(QWidget *parent) : QWidget(parent) {
     info->addWidget(Access_Label, 1, 1);
     info->addWidget(Label2_133, 2, 0);
     info->addWidget(FileLoad_Label, 2, 1);
-    info->setRowStretch(3, 1);
+    Verify_Title = named<QLabel>("Verify_Title", this);
+    Verify_Label = valueLabel("Verify_Label", this);
+    Verify_Label->setWordWrap(true);
+    Verify_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Verify_Label->setMinimumHeight(Verify_Label->fontMetrics().lineSpacing() * 4);
+    Verify_Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    info->addWidget(Verify_Title, 3, 0, Qt::AlignTop);
+    info->addWidget(Verify_Label, 3, 1);
+    info->setRowStretch(4, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -28,6 +29,13 @@ public:
     QPushButton *Save_Command;
     QPushButton *Load_Command;
     QPushButton *Exit_Command;
+    // Proven writes, comparisons and service records.
+    QCheckBox *Verify_Check; // "Write to controller" reads back and compares; on by default
+    QPushButton *WriteChanged_Command;
+    QPushButton *Compare_Command;
+    QPushButton *Report_Command;
+    QLabel *Verify_Title;
+    QLabel *Verify_Label; // the result of the last verification
 };
 
 } // namespace trv::gui

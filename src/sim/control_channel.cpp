@@ -177,6 +177,21 @@ QString runFault(Context &c, const Args &all)
     return ok();
 }
 
+QString runStuck(Context &c, const Args &a)
+{
+    if (a[0] == QLatin1String("none")) {
+        c.module.clearStuckRegisters();
+        return ok();
+    }
+    const auto reg = number(a[0], 0, RegisterCount - 1);
+    if (!reg)
+        return outOfRange("register", a[0], 0, RegisterCount - 1);
+    if (writeTargetOf(*reg) == WriteTarget::None)
+        return error(QStringLiteral("register %1 takes no writes").arg(*reg));
+    c.module.addStuckRegister(*reg);
+    return ok();
+}
+
 QString runDelay(Context &c, const Args &a)
 {
     const auto ms = number(a[0], 0, MaxDelayMs);
@@ -274,6 +289,7 @@ constexpr Command Commands[] = {
     {"fault", 1, 5,
      "fault none|silence|truncate|badcrc|long|noise|exception CODE [COUNT [after SKIP]]",
      runFault},
+    {"stuck", 1, 1, "stuck REG|none", runStuck},
     {"delay", 1, 1, "delay MS", runDelay},
     {"writes", 0, 0, "writes", runWrites},
     {"commands", 0, 0, "commands", runCommands},

@@ -120,6 +120,9 @@ each, starting with "ok" or "error"):
                      (one extra byte), noise (one 0x55 byte before the reply),
                      exception CODE (the 5-byte exception reply with CODE
                      1..255 instead of the reply, e.g. "fault exception 4 1")
+  stuck REG|none     writes to register REG (a register that takes writes) are
+                     echoed but the old value stays, as a faulty memory cell;
+                     several registers can be stuck; "none" frees them all
   delay MS           extra delay before every reply, 0..60000 (0 clears)
   writes             -> ok R=V R=V ...  register writes taken since the last
                      "writes" (then cleared), in order; "ok" when none

@@ -176,7 +176,13 @@ QByteArray VirtualModule::answer(const QByteArray &frame, const Request &request
 bool VirtualModule::applyWrite(int reg, uint16_t value)
 {
     using namespace trv::requests;
-    switch (writeTargetOf(reg)) {
+    const WriteTarget target = writeTargetOf(reg);
+    if (target != WriteTarget::None && m_stuck.contains(reg)) {
+        // Echoed like any write, but the old value stays.
+        appendCapped(m_writes, qMakePair(reg, value));
+        return true;
+    }
+    switch (target) {
     case WriteTarget::Config:
     case WriteTarget::SixtyHz:
         m_registers.storeConfig(reg, value);

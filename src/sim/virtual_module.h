@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -40,6 +41,10 @@ public:
         m_fault.set(kind, count, skip, exceptionCode);
     }
     void setExtraDelay(int ms) { m_extraDelayMs = ms; }
+    // A register whose writes are echoed but not stored (a memory cell that keeps
+    // its old value); none clears them all.
+    void addStuckRegister(int reg) { m_stuck.insert(reg); }
+    void clearStuckRegisters() { m_stuck.clear(); }
     QList<QPair<int, uint16_t>> takeWrites();
     QList<int> takeCommands();
 
@@ -69,6 +74,7 @@ private:
     RequestAssembler m_tcpAssembler;
     ReplyFault m_fault;
     int m_extraDelayMs = 0;
+    QSet<int> m_stuck;
     QList<QPair<int, uint16_t>> m_writes;
     QList<int> m_commands;
     QTimer m_stepTimer;

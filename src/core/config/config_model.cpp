@@ -391,8 +391,8 @@ std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, QStrin
     return uint16_t(rounded);
 }
 
-std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(QString *error) {
-    // Every number first, so a bad number box fails before any text box is trimmed.
+std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encodedItems(QString *error) const {
+    // Every number first, so a bad number box fails before any text is encoded.
     QList<EncodedItem> items;
     for (const ParameterRow &r : parameterTable()) {
         if (r.kind == ParamKind::Reserved)
@@ -410,12 +410,39 @@ std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(QString *erro
         const ParameterRow &r = *parameterRow(e.parameter);
         if (r.kind != ParamKind::Text)
             continue;
-        Item &i = *item(controlsOf(r)[0]);
+        const Item &i = *item(controlsOf(r)[0]);
         // setText keeps every stored text storable, so trimming is all that can change.
-        storeText(i, trimSpaces(i.text));
-        e.values = encodeText(i.text, r.registers, i.encoding);
+        e.values = encodeText(trimSpaces(i.text), r.registers, i.encoding);
     }
     return items;
+}
+
+std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(QString *error) {
+    std::optional<QList<EncodedItem>> items = encodedItems(error);
+    if (!items)
+        return std::nullopt;
+    for (const ParameterRow &r : parameterTable()) {
+        if (r.kind != ParamKind::Text)
+            continue;
+        Item &i = *item(controlsOf(r)[0]);
+        storeText(i, trimSpaces(i.text));
+    }
+    return items;
+}
+
+std::optional<QByteArray> ConfigModel::image(QString *error) const {
+    const std::optional<QList<EncodedItem>> items = encodedItems(error);
+    if (!items)
+        return std::nullopt;
+    return imageOf(*items);
+}
+
+QByteArray ConfigModel::imageOf(const QList<EncodedItem> &items) {
+    QByteArray image = emptyConfigImage();
+    for (const EncodedItem &e : items)
+        for (qsizetype k = 0; k < e.values.size(); ++k)
+            setImageWord(image, imageOffset(e.parameter + int(k)), e.values[k]);
+    return image;
 }
 
 std::optional<QList<uint16_t>> ConfigModel::fileFields(QString *error) {

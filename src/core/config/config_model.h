@@ -75,6 +75,11 @@ public:
     // codec does. Fails, changing nothing, when a number box does not hold a
     // number of 0..65535; error names the item.
     std::optional<QList<EncodedItem>> encode(QString *error = nullptr);
+    // The configuration image of what a write would send now (reserved registers
+    // 0), without trimming the boxes; fails as encode does.
+    std::optional<QByteArray> image(QString *error = nullptr) const;
+    // The image of encoded items: every register they carry at its offset, the rest 0.
+    static QByteArray imageOf(const QList<EncodedItem> &items);
     // The 203 file fields: the same values, 0 for reserved parameters.
     std::optional<QList<uint16_t>> fileFields(QString *error = nullptr);
     // Decodes a configuration image into the items, row by row. A value an item
@@ -111,6 +116,8 @@ private:
     bool applyRaw(const ParameterRow &row, uint16_t raw);
     void applyText(const ParameterRow &row, const QByteArray &image);
     std::optional<uint16_t> encodeNumeric(const ParameterRow &row, QString *error) const;
+    // What encode sends, leaving the boxes untouched.
+    std::optional<QList<EncodedItem>> encodedItems(QString *error) const;
 
     editing::Language m_language;
     std::vector<Item> m_items;

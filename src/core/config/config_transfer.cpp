@@ -73,14 +73,24 @@ ConfigReadResult readConfigImage(SerialLink &link, uint8_t address)
 ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t address,
                               const ConfigWriteHooks &hooks)
 {
-    using Outcome = ConfigWriteResult::Outcome;
-    ConfigWriteResult result;
     // Encode first: a number box that holds no number stops the write before
     // anything reaches the module.
-    const auto items = model.encode(&result.error);
-    if (!items)
+    QString error;
+    const auto items = model.encode(&error);
+    if (!items) {
+        ConfigWriteResult result;
+        result.error = error;
         return result;
+    }
+    return writeConfigItems(link, *items, address, hooks);
+}
 
+ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
+                                   uint8_t address, const ConfigWriteHooks &hooks)
+{
+    using Outcome = ConfigWriteResult::Outcome;
+    ConfigWriteResult result;
+    result.sentImage = ConfigModel::imageOf(items);
     // A failed version read changes nothing and the write goes on.
     result.version = readModuleVersion(link, address);
     if (hooks.versionChecked)
@@ -95,7 +105,7 @@ ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t addr
         return ok;
     };
 
-    for (const ConfigModel::EncodedItem &item : *items) {
+    for (const ConfigModel::EncodedItem &item : items) {
         const bool mainRange = item.parameter < SixtyHzFirstParameter;
         if (item.values.size() == 1) {
             if (!write(item.parameter, item.values.first())) {

@@ -53,6 +53,7 @@ struct ConfigWriteResult {
     QList<int> notWritten;
     int failedParameter = -1; // the numeric register that ended a failed write
     QString error;            // why encoding failed
+    QByteArray sentImage;     // the image of every item of the write (empty on Error)
 };
 
 // Write_All_Config from an open port. progress(percent) follows each item of the
@@ -65,5 +66,9 @@ struct ConfigWriteHooks {
 };
 ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t address,
                               const ConfigWriteHooks &hooks = {});
+// The same for items already encoded (ConfigModel::encode), so the caller keeps
+// exactly what was sent, for a verification.
+ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
+                                   uint8_t address, const ConfigWriteHooks &hooks = {});
 
 } // namespace trv

@@ -181,4 +181,33 @@ ConfigWriteResult ServiceSession::writeConfiguration(const ConfigWriteHooks &hoo
     return writeConfig(*m_link, *m_config, moduleAddress(), withVersion);
 }
 
+ConfigReadResult ServiceSession::readModuleConfiguration() {
+    const ConfigReadResult read = readConfigImage(*m_link, moduleAddress());
+    if (read.version)
+        recordVersion(*read.version);
+    m_link->clearInput();
+    return read;
+}
+
+ChangedWriteResult
+ServiceSession::writeChangedConfiguration(const QList<ConfigModel::EncodedItem> &items,
+                                          const ConfigWriteHooks &hooks) {
+    ConfigWriteHooks withVersion = hooks;
+    withVersion.versionChecked = [this, &hooks](std::optional<int16_t> version) {
+        if (version)
+            recordVersion(*version);
+        if (hooks.versionChecked)
+            hooks.versionChecked(version);
+    };
+    return writeChangedOnly(*m_link, items, moduleAddress(), m_lang, withVersion);
+}
+
+VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent) {
+    const VerifyResult result = verifyConfig(*m_link, moduleAddress(), sent, m_lang);
+    if (result.version)
+        recordVersion(*result.version);
+    m_link->clearInput();
+    return result;
+}
+
 } // namespace trv

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "config/config_changes.h"
 #include "config/config_transfer.h"
+#include "config/config_verify.h"
 #include "editing/language.h"
 #include "link/serial_link.h"
 #include "monitor/reading_schema.h"
@@ -90,6 +92,13 @@ public:
     // Reads the configuration; a complete image goes into the model. True when it did.
     bool readConfiguration(ConfigReadResult *result = nullptr);
     ConfigWriteResult writeConfiguration(const ConfigWriteHooks &hooks = {});
+    // The module's configuration as it is now; the model is left alone.
+    ConfigReadResult readModuleConfiguration();
+    // Reads the module and writes only the registers of items that differ.
+    ChangedWriteResult writeChangedConfiguration(const QList<ConfigModel::EncodedItem> &items,
+                                                 const ConfigWriteHooks &hooks = {});
+    // Reads the configuration back and compares it with the image that was sent.
+    VerifyResult verifyConfiguration(const QByteArray &sent);
 
 signals:
     // After every good version read, even when the version is the same.

@@ -1,0 +1,57 @@
+#include "config_source.h"
+
+#include "app/texts.h"
+#include "config/config_sources.h"
+#include "config/config_transfer.h"
+#include "config/config_verify.h"
+
+#include <QFileInfo>
+
+namespace trv::cli {
+
+bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
+    const Language lang = languageOf(m_options);
+    if (name == QLatin1String("module")) {
+        if (!m_module) {
+            m_link = std::make_unique<SerialLink>();
+            if (!openLink(*m_link, m_options, error))
+                return false;
+            const ConfigReadResult read = readConfigImage(*m_link, uint8_t(m_options.address));
+            if (read.outcome != ConfigReadResult::Outcome::Ok) {
+                *error = QStringLiteral("cannot read the module: %1")
+                             .arg(readFailureText(read.outcome, Language::English));
+                return false;
+            }
+            m_module = SourceConfig{name,         app::tx("report.sourceModule", lang),
+                                    read.image,   Coverage::ofModule(*read.version),
+                                    read.version, m_options.address};
+        }
+        *out = *m_module;
+        return true;
+    }
+    if (name == QLatin1String("defaults")) {
+        *out = SourceConfig{name,
+                            app::tx("report.sourceDefaults", lang),
+                            defaultConfigImage(lang),
+                            Coverage::all(),
+                            std::nullopt,
+                            std::nullopt};
+        return true;
+    }
+    QByteArray content;
+    if (!readFile(name, &content, error))
+        return false;
+    QcfLoad load;
+    const std::optional<QByteArray> image = configImageOfFile(content, lang, &load);
+    if (!image) {
+        *error = fileLoadFailure(name, load, Language::English);
+        return false;
+    }
+    *out = SourceConfig{
+        name,         app::tx("report.sourceFile", lang).arg(QFileInfo(name).fileName()),
+        *image,       Coverage::all(),
+        std::nullopt, std::nullopt};
+    return true;
+}
+
+} // namespace trv::cli

@@ -1,0 +1,58 @@
+#include "config_changes.h"
+
+#include "config_image.h"
+#include "link/requests.h"
+#include "link/serial_link.h"
+
+namespace trv {
+
+QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &items,
+                                      const QByteArray &image, const Coverage &coverage) {
+    QList<RegisterWrite> out;
+    for (const ConfigModel::EncodedItem &item : items) {
+        for (qsizetype k = 0; k < item.values.size(); ++k) {
+            const int n = item.parameter + int(k);
+            if (!coverage.carries(n) || imageWord(image, imageOffset(n)) != item.values[k])
+                out << RegisterWrite{n, item.values[k]};
+        }
+    }
+    return out;
+}
+
+ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
+                                    uint8_t address, Language lang, const ConfigWriteHooks &hooks) {
+    using Outcome = ChangedWriteResult::Outcome;
+    ChangedWriteResult result;
+    result.sentImage = ConfigModel::imageOf(items);
+    const ConfigReadResult read = readConfigImage(link, address);
+    result.readOutcome = read.outcome;
+    result.version = read.version;
+    if (hooks.versionChecked)
+        hooks.versionChecked(read.version);
+    if (read.outcome != ConfigReadResult::Outcome::Ok)
+        return result;
+
+    const Coverage coverage = Coverage::ofModule(*read.version);
+    result.before = diffConfigs(read.image, coverage, result.sentImage, Coverage::all(), lang);
+    result.changed = changedRegisters(items, read.image, coverage);
+    for (qsizetype i = 0; i < result.changed.size(); ++i) {
+        const RegisterWrite &w = result.changed[i];
+        if (!link.WriteConfig_Value(requests::WriteAddress, requests::FuncWriteRegister,
+                                    int16_t(w.parameter), w.value)) {
+            result.outcome = Outcome::Failed;
+            result.failedParameter = w.parameter;
+            return result;
+        }
+        ++result.registersWritten;
+        if (hooks.progress)
+            hooks.progress(int(100 * (i + 1) / result.changed.size()));
+        if (hooks.cancelled && hooks.cancelled() && i + 1 < result.changed.size()) {
+            result.outcome = Outcome::Cancelled;
+            return result;
+        }
+    }
+    result.outcome = Outcome::Completed;
+    return result;
+}
+
+} // namespace trv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "config_diff.h"
+#include "config_model.h"
+#include "config_transfer.h"
+#include "editing/language.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+// A write of the changes only: read the module, write the registers whose values
+// differ from what is to be written, and leave the rest alone. The caller proves
+// it with verifyConfig, as after a full write.
+namespace trv {
+
+class SerialLink;
+
+struct RegisterWrite {
+    int parameter;
+    uint16_t value;
+    friend bool operator==(const RegisterWrite &, const RegisterWrite &) = default;
+};
+
+// The registers of items (in write order) whose value differs from image, plus
+// those the module does not send back (coverage), since nothing says they agree.
+QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &items,
+                                      const QByteArray &image, const Coverage &coverage);
+
+struct ChangedWriteResult {
+    enum class Outcome {
+        Completed,  // every changed register was echoed (possibly none was needed)
+        ReadFailed, // the module could not be read: nothing was written
+        Failed,     // a register was not echoed (the retries were declined): stopped there
+        Cancelled,  // asked to stop between registers
+    };
+    Outcome outcome = Outcome::ReadFailed;
+    ConfigReadResult::Outcome readOutcome = ConfigReadResult::Outcome::PortFailed;
+    std::optional<int16_t> version;
+    ConfigDiff before;            // the module (a) against what is to be written (b)
+    QList<RegisterWrite> changed; // what had to be written, in write order
+    int registersWritten = 0;
+    int failedParameter = -1;
+    QByteArray sentImage; // the whole configuration meant for the module
+};
+
+// Reads the module at address, then writes the changed registers to address 0
+// in write order. progress follows the registers; cancelled is asked between them.
+ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
+                                    uint8_t address, Language lang,
+                                    const ConfigWriteHooks &hooks = {});
+
+} // namespace trv

@@ -1,0 +1,33 @@
+#include "production_record.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace trv {
+
+QByteArray productionRecordLine(const ProductionRecord &r) {
+    QJsonObject o;
+    o.insert(QStringLiteral("time"), r.time.toString(Qt::ISODateWithMs));
+    o.insert(QStringLiteral("port"), r.port);
+    o.insert(QStringLiteral("address"), r.address);
+    o.insert(QStringLiteral("module_version"),
+             r.moduleVersion ? QJsonValue(QString::number(*r.moduleVersion / 10.0, 'f', 1))
+                             : QJsonValue());
+    o.insert(QStringLiteral("file"), r.fileName);
+    o.insert(QStringLiteral("sha256"), QString::fromLatin1(r.fileSha256.toHex()));
+    o.insert(QStringLiteral("mode"), r.mode);
+    o.insert(QStringLiteral("registers_written"), r.registersWritten);
+    o.insert(QStringLiteral("verification"), r.verification);
+    o.insert(QStringLiteral("mismatches"), QJsonArray::fromStringList(r.mismatches));
+    o.insert(QStringLiteral("result"), r.ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+    if (!r.error.isEmpty())
+        o.insert(QStringLiteral("error"), r.error);
+    // Milliseconds are enough and keep the line free of binary fractions.
+    o.insert(QStringLiteral("duration_s"), std::round(r.durationSeconds * 1000) / 1000);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace trv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "config/config_diff.h"
+#include "editing/language.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The service record of a configuration: a readable sheet of every parameter,
+// grouped as on the pages, with where it came from and the last verification.
+namespace trv::report {
+
+enum class Format { Html, Pdf };
+
+struct ReportInfo {
+    Language lang = Language::English;
+    QString source;                       // "the module", "the file x.Qcf", ...
+    std::optional<int16_t> moduleVersion; // times ten
+    std::optional<int> address;
+    QDateTime time;
+    QString verification; // summary of the last verification, or "Not verified"
+};
+
+// The whole sheet as an HTML document (UTF-8, no external resources).
+QString reportHtml(const QByteArray &image, const Coverage &coverage, const ReportInfo &info);
+
+// The format a file name asks for: ".pdf" is PDF, anything else HTML.
+Format formatOf(const QString &path);
+
+// Writes the report whole or not at all. PDF needs a QGuiApplication (fonts).
+bool saveReport(const QString &path, Format format, const QString &html, QString *error);
+
+} // namespace trv::report

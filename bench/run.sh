@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks against trv572-sim with line pacing on:
-#   bash bench/run.sh [BUILD_DIR]                  link timings (no module latency)
+#   bash bench/run.sh [BUILD_DIR]                  link timings and the one-change write ratio
+#                                                  (no module latency)
 #   bash bench/run.sh --soak [MINUTES] [BUILD_DIR] resident memory of the tool on every live
 #                                                  sub-page, MINUTES each (default 3)
 # The programs are built in their own directory, by default
@@ -26,7 +27,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         "${launcher[@]}" >/dev/null
 fi
-targets=(trv572-sim trv572-bench)
+targets=(trv572-sim trv572-bench trv572-config-bench)
 [[ -n $soak ]] && targets=(trv572-sim trv572-soak)
 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
 
@@ -45,8 +46,10 @@ until grep -q '^ready' "$dir/out" 2>/dev/null; do
 done
 
 if [[ -z $soak ]]; then
-    "$build/bin/trv572-bench" "$dir/tty"
-    exit
+    status=0
+    "$build/bin/trv572-bench" "$dir/tty" || status=1
+    "$build/bin/trv572-config-bench" "$dir/tty" || status=1
+    exit $status
 fi
 # A running engine with a warning: lamps, relays, the state line and the lists all change.
 printf 'manual\nstart\nalarm fail-to-charge 1\n' >&3

@@ -38,8 +38,8 @@ private:
     std::unique_ptr<SimProcess> m_sim;
     QTemporaryDir m_dir;
 
-    CtlRun ctl(const QStringList &args) {
-        return test::runCtl(QStringList{"--port", m_sim->device()} + args, {}, 30000);
+    CtlRun ctl(const QStringList &args, const QByteArray &input = {}) {
+        return test::runCtl(QStringList{"--port", m_sim->device()} + args, {}, 30000, input);
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString save(const QString &name, const QByteArray &content) {
@@ -105,6 +105,19 @@ private slots:
         QVERIFY2(r.out.startsWith("SMS / Telephone number #1: \"\" [0 0 0 0 0 0 0 0 0 0] -> \"\" "
                                   "[8224"),
                  qPrintable(r.out));
+    }
+
+    // "-" is standard input for a configuration and standard output for a record.
+    void standardStreams() {
+        const QByteArray changed = fileOf([](ConfigModel &m) { m.setValue(u"HScroll3_8", 21); });
+        CtlRun r = ctl({"diff", "-", "defaults"}, changed);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, "Speed Control / I Gain: 21 -> 20\n");
+        r = ctl({"write-config", "--verify", "--record", "-", "-"}, changed);
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o["file"].toString(), "standard input");
+        QCOMPARE(o["verification"].toString(), "match");
     }
 
     void diffErrorsExitTwo_data() {

@@ -1,5 +1,6 @@
 // Comparing two configurations: files, the module, the defaults.
 #include "cli.h"
+#include "cmdline/console.h"
 #include "config/config_diff.h"
 #include "config/parameter_table.h"
 #include "config_source.h"
@@ -17,6 +18,12 @@ constexpr int ExitEqual = 0;
 constexpr int ExitDifferent = 1;
 constexpr int ExitTrouble = 2;
 
+// A failure that is no usage error, still with diff's exit status 2.
+int trouble(const QString &message) {
+    cmdline::Console::instance().error(QLatin1String(ProgramName) + QStringLiteral(": ") + message);
+    return ExitTrouble;
+}
+
 QJsonObject sideJson(const DisplayValue &value, const QList<uint16_t> &raw, bool carried) {
     QJsonArray registers;
     for (uint16_t v : raw)
@@ -30,29 +37,19 @@ QJsonObject sideJson(const DisplayValue &value, const QList<uint16_t> &raw, bool
     return o;
 }
 
-int runDiff(const Options &options, const QStringList &args) {
-    QStringList names;
-    QString format = QStringLiteral("text");
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--format") && i + 1 < args.size()) {
-            format = args[++i];
-            if (format != QLatin1String("text") && format != QLatin1String("json"))
-                return fail("bad value for --format: " + format + " (text or json)", ExitTrouble);
-        } else if (args[i].startsWith(QLatin1String("--"))) {
-            return fail("unknown option " + args[i] + " for diff", ExitTrouble);
-        } else {
-            names << args[i];
-        }
-    }
+int runDiff(const Options &options, const QStringList &names) {
+    const QString format =
+        options.isSet("format") ? options.value("format") : QStringLiteral("text");
+    if (format != QLatin1String("text") && format != QLatin1String("json"))
+        return fail("bad value for --format: " + format + " (text or json)", ExitTrouble);
     if (names.size() != 2)
-        return fail("usage: diff [--format text|json] A B (a .Qcf file, module or defaults)",
-                    ExitTrouble);
+        return fail("usage: diff [--format text|json] A B", ExitTrouble);
 
     Sources sources(options);
     SourceConfig a, b;
     QString error;
     if (!sources.load(names[0], &a, &error) || !sources.load(names[1], &b, &error))
-        return fail(error, ExitTrouble);
+        return trouble(error);
     const ConfigDiff diff =
         diffConfigs(a.image, a.coverage, b.image, b.coverage, languageOf(options));
 
@@ -91,10 +88,19 @@ int runDiff(const Options &options, const QStringList &args) {
     return diff.equal() ? ExitEqual : ExitDifferent;
 }
 
-RegisterCommand diffCmd{{"diff", "diff [--format text|json] A B",
-                         "compare two configurations (.Qcf file, module or defaults); "
-                         "exit 0 equal, 1 different, 2 error",
-                         runDiff}};
+RegisterCommand diffCmd{
+    {"diff",
+     "diff [--format text|json] A B",
+     "compare two configurations parameter by parameter",
+     runDiff,
+     {QCommandLineOption("format", "text: one line per differing parameter (default); json",
+                         "text|json")},
+     "A and B are each a configuration file (.Qcf, \"-\" for standard input), \"module\"\n"
+     "(read from the module now) or \"defaults\" (the start-up configuration). A file\n"
+     "counts as what writing it would send. Each differing parameter prints as\n"
+     "  Page / Caption: value in A -> value in B\n"
+     "in the --lang language; values that read alike but differ show their registers.\n"
+     "Exit status: 0 equal, 1 different, 2 on any error (bad arguments included)."}};
 
 } // namespace
 } // namespace trv::cli

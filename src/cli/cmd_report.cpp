@@ -10,32 +10,18 @@ namespace trv::cli {
 namespace {
 
 int runReport(const Options &options, const QStringList &args) {
-    const char *usage = "usage: report [--format html|pdf] -o FILE [SOURCE] "
-                        "(SOURCE: module (default), a .Qcf file or defaults)";
-    QString out, formatName, sourceName;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if ((a == QLatin1String("-o") || a == QLatin1String("--format")) && i + 1 < args.size()) {
-            (a == QLatin1String("-o") ? out : formatName) = args[++i];
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            return fail("unknown option " + a + " for report", ExitUsage);
-        } else if (sourceName.isEmpty()) {
-            sourceName = a;
-        } else {
-            return fail(usage, ExitUsage);
-        }
-    }
-    if (out.isEmpty())
-        return fail(usage, ExitUsage);
+    if (!options.isSet("output") || args.size() > 1)
+        return fail("usage: report [--format html|pdf] -o FILE [SOURCE]", ExitUsage);
+    const QString out = options.value("output");
     report::Format format = report::formatOf(out);
+    const QString formatName = options.value("format");
     if (formatName == QLatin1String("html"))
         format = report::Format::Html;
     else if (formatName == QLatin1String("pdf"))
         format = report::Format::Pdf;
-    else if (!formatName.isEmpty())
+    else if (options.isSet("format"))
         return fail("bad value for --format: " + formatName + " (html or pdf)", ExitUsage);
-    if (sourceName.isEmpty())
-        sourceName = QStringLiteral("module");
+    const QString sourceName = args.value(0, QStringLiteral("module"));
 
     Sources sources(options);
     SourceConfig source;
@@ -52,16 +38,28 @@ int runReport(const Options &options, const QStringList &args) {
     // A report of its own proves nothing; write-config --verify --report carries the proof.
     info.verification = app::tx("verify.notRun", lang);
     const QString html = report::reportHtml(source.image, source.coverage, info);
-    if (!report::saveReport(out, format, html, &error))
+    const std::optional<QByteArray> bytes = report::renderReport(format, html, &error);
+    if (!bytes || !writeFile(out, *bytes, &error))
         return fail(error);
-    note("report: saved " + out);
+    note("report: saved " + fileLabel(out, true));
     return ExitOk;
 }
 
-RegisterCommand reportCmd{{"report", "report [--format html|pdf] -o FILE [SOURCE]",
-                           "save a readable sheet of a configuration (module, a .Qcf file or "
-                           "defaults) as HTML or PDF",
-                           runReport}};
+RegisterCommand reportCmd{
+    {"report",
+     "report [--format html|pdf] -o FILE [SOURCE]",
+     "save a configuration as a readable sheet (HTML or PDF)",
+     runReport,
+     {QCommandLineOption({"o", "output"}, "the report file (\"-\": standard output)", "FILE"),
+      QCommandLineOption("format",
+                         "html or pdf (default: pdf for a name ending in .pdf, "
+                         "else html)",
+                         "html|pdf")},
+     "SOURCE is \"module\" (read now, the default), a configuration file (.Qcf) or\n"
+     "\"defaults\". The sheet lists every parameter grouped as on the pages, with caption,\n"
+     "value and unit in the --lang language, the module's version and address, the date\n"
+     "and time. It proves nothing by itself: write-config --verify --report FILE saves the\n"
+     "sheet of the module with the result of its verification."}};
 
 } // namespace
 } // namespace trv::cli

@@ -2,6 +2,7 @@
 // reading it back, recorded for production lines.
 #include "app/texts.h"
 #include "cli.h"
+#include "cmdline/console.h"
 #include "config/config_changes.h"
 #include "config/config_model.h"
 #include "config/config_sources.h"
@@ -28,48 +29,11 @@ struct WriteArgs {
     QString report;
 };
 
-bool parseWriteArgs(const QStringList &args, WriteArgs *w, QString *error) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const auto value = [&](QString *out) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                *error = a + " needs a file name";
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        if (a == QLatin1String("--verify")) {
-            w->verify = true;
-        } else if (a == QLatin1String("--changed-only")) {
-            w->changedOnly = true;
-        } else if (a == QLatin1String("--record")) {
-            if (!value(&w->record))
-                return false;
-        } else if (a == QLatin1String("--report")) {
-            if (!value(&w->report))
-                return false;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            *error = "unknown option " + a + " for write-config";
-            return false;
-        } else if (w->file.isEmpty()) {
-            w->file = a;
-        } else {
-            *error = "write-config takes one file";
-            return false;
-        }
-    }
-    if (w->file.isEmpty()) {
-        *error = "usage: write-config [--verify] [--changed-only] [--record FILE] "
-                 "[--report FILE] FILE.Qcf";
-        return false;
-    }
-    return true;
-}
-
 // A record line is appended and flushed at once, so a crash loses at most the unit
 // in progress; a record that cannot be stored fails the command.
 bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
+    if (path == QLatin1String("-"))
+        return writeFile(path, line, error);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
         !file.flush()) {
@@ -89,7 +53,8 @@ public:
     WriteRun(const Options &options, const WriteArgs &args) : m_options(options), m_args(args) {
         m_record.time = QDateTime::currentDateTime();
         m_record.address = options.address;
-        m_record.fileName = QFileInfo(args.file).fileName();
+        m_record.fileName = args.file == QLatin1String("-") ? fileLabel(args.file)
+                                                            : QFileInfo(args.file).fileName();
         m_record.mode = args.changedOnly ? QStringLiteral("changed-only") : QStringLiteral("full");
         m_record.verification = QStringLiteral("not-requested");
         m_record.port = options.port;
@@ -124,19 +89,15 @@ int WriteRun::finish(int code, const QString &error) {
         QString why;
         if (!appendRecord(m_args.record, productionRecordLine(m_record), &why))
             return fail(why);
-        note("write: recorded in " + m_args.record);
+        note("write: recorded in " + fileLabel(m_args.record, true));
     }
     return code;
 }
 
 bool WriteRun::writeFull(SerialLink &link, const QList<ConfigModel::EncodedItem> &items) {
-    int shown = -1;
     ConfigWriteHooks hooks;
-    hooks.progress = [&shown](int percent) {
-        if (percent / 10 != shown / 10)
-            note(QStringLiteral("write: %1%").arg(percent));
-        shown = percent;
-    };
+    cmdline::Progress progress("write");
+    hooks.progress = [&progress](int percent) { progress.update(percent); };
     const ConfigWriteResult result =
         writeConfigItems(link, items, uint8_t(m_options.address), hooks);
     m_record.moduleVersion = result.version;
@@ -172,13 +133,9 @@ bool WriteRun::writeFull(SerialLink &link, const QList<ConfigModel::EncodedItem>
 
 bool WriteRun::writeChanges(SerialLink &link, const QList<ConfigModel::EncodedItem> &items) {
     note("write: reading the module to find the changes");
-    int shown = -1;
     ConfigWriteHooks hooks;
-    hooks.progress = [&shown](int percent) {
-        if (percent / 10 != shown / 10)
-            note(QStringLiteral("write: %1%").arg(percent));
-        shown = percent;
-    };
+    cmdline::Progress progress("write");
+    hooks.progress = [&progress](int percent) { progress.update(percent); };
     const ChangedWriteResult result =
         writeChangedOnly(link, items, uint8_t(m_options.address), languageOf(m_options), hooks);
     m_record.moduleVersion = result.version;
@@ -241,7 +198,9 @@ bool WriteRun::saveReport(const QByteArray &image, const Coverage &coverage, QSt
     info.verification =
         m_verified ? verifySummary(*m_verified, lang) : app::tx("verify.notRun", lang);
     const QString html = report::reportHtml(image, coverage, info);
-    return report::saveReport(m_args.report, report::formatOf(m_args.report), html, error);
+    const std::optional<QByteArray> bytes =
+        report::renderReport(report::formatOf(m_args.report), html, error);
+    return bytes && writeFile(m_args.report, *bytes, error);
 }
 
 int WriteRun::run() {
@@ -255,7 +214,7 @@ int WriteRun::run() {
     model.Stand_Value();
     const QcfLoad load = LoadConfigVal1(model, content);
     if (load.result != QcfLoadResult::Loaded)
-        return finish(ExitFailed, fileLoadFailure(m_args.file, load, Language::English));
+        return finish(ExitFailed, fileLoadFailure(fileLabel(m_args.file), load, Language::English));
     const auto items = model.encode(&error);
     if (!items)
         return finish(ExitFailed, error);
@@ -295,20 +254,44 @@ int WriteRun::run() {
 }
 
 int runWriteConfig(const Options &options, const QStringList &args) {
+    if (args.size() != 1)
+        return fail("usage: write-config [--verify] [--changed-only] [--record FILE] "
+                    "[--report FILE] FILE.Qcf",
+                    ExitUsage);
     WriteArgs w;
-    QString error;
-    if (!parseWriteArgs(args, &w, &error))
-        return fail(error, ExitUsage);
+    w.file = args[0];
+    w.verify = options.isSet("verify");
+    w.changedOnly = options.isSet("changed-only");
+    w.record = options.value("record");
+    w.report = options.value("report");
     return WriteRun(options, w).run();
 }
 
 RegisterCommand writeConfigCmd{
+    // The synopsis stays short: the options are listed by "write-config --help".
     {"write-config",
-     "write-config [--verify] [--changed-only] [--record FILE] [--report FILE] FILE.Qcf",
-     "write a configuration file to the module; --verify reads it back and compares, "
-     "--changed-only writes only what differs (and verifies), --record appends a JSON line, "
-     "--report saves a service report (.html or .pdf)",
-     runWriteConfig}};
+     "write-config FILE.Qcf",
+     "write a configuration file to the module (--verify, --changed-only, --record)",
+     runWriteConfig,
+     {QCommandLineOption("verify", "read the configuration back and compare every register"),
+      QCommandLineOption("changed-only",
+                         "read the module, write only the registers that differ, verify"),
+      QCommandLineOption("record",
+                         "append one JSON line about this unit (\"-\": standard "
+                         "output)",
+                         "FILE"),
+      QCommandLineOption("report", "save a service report of the module (.pdf or .html)", "FILE")},
+     "FILE.Qcf is written parameter by parameter in the tool's order; \"-\" reads it from\n"
+     "standard input. Progress shows on standard error (--quiet hides it).\n"
+     "--verify reads the configuration back with the block reads and compares every\n"
+     "register with what was sent: a mismatch names each parameter with the value sent\n"
+     "and the value found and fails the command; a module of version 1.6 or older is\n"
+     "verified as far as it sends its configuration back, and the note says so.\n"
+     "--changed-only writes only what differs from the module and always verifies.\n"
+     "--record appends, also for a unit that failed, one line of JSON: time, port,\n"
+     "address, module_version, file, sha256, mode, registers_written, verification\n"
+     "(match, partial-match, mismatch, read-failed, not-requested), mismatches, result,\n"
+     "error, duration_s. A record that cannot be stored fails the command."}};
 
 } // namespace
 } // namespace trv::cli

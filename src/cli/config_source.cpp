@@ -44,13 +44,17 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
     QcfLoad load;
     const std::optional<QByteArray> image = configImageOfFile(content, lang, &load);
     if (!image) {
-        *error = fileLoadFailure(name, load, Language::English);
+        *error = fileLoadFailure(fileLabel(name), load, Language::English);
         return false;
     }
     *out = SourceConfig{
-        name,         app::tx("report.sourceFile", lang).arg(QFileInfo(name).fileName()),
-        *image,       Coverage::all(),
-        std::nullopt, std::nullopt};
+        name,
+        app::tx("report.sourceFile", lang)
+            .arg(name == QLatin1String("-") ? fileLabel(name) : QFileInfo(name).fileName()),
+        *image,
+        Coverage::all(),
+        std::nullopt,
+        std::nullopt};
     return true;
 }
 

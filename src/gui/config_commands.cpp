@@ -34,7 +34,8 @@ ConfigCommands::FileDialog g_fileDialog;
 // The write ends with this pause before the hint, as the module expects.
 constexpr int FinalPauseMs = 1000;
 
-void waitHandlingEvents(int ms) {
+void waitHandlingEvents(int ms)
+{
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
@@ -43,7 +44,8 @@ void waitHandlingEvents(int ms) {
 } // namespace
 
 ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
-    : QObject(&page), m_session(session), m_page(page) {
+    : QObject(&page), m_session(session), m_page(page)
+{
     connect(m_page.Read_Command, &QPushButton::clicked, this, &ConfigCommands::Read_Command_Click);
     connect(m_page.Write_Command, &QPushButton::clicked, this,
             &ConfigCommands::Write_Command_Click);
@@ -57,15 +59,12 @@ ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
             &ConfigCommands::Report_Command_Click);
 }
 
-void ConfigCommands::setFileDialog(FileDialog dialog) {
-    g_fileDialog = std::move(dialog);
-}
+void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 
-QWidget *ConfigCommands::window() const {
-    return m_page.window();
-}
+QWidget *ConfigCommands::window() const { return m_page.window(); }
 
-void ConfigCommands::Read_Command_Click() {
+void ConfigCommands::Read_Command_Click()
+{
     if (m_running)
         return;
     m_running = true;
@@ -81,14 +80,15 @@ void ConfigCommands::Read_Command_Click() {
         }
         const auto answer = showMessage(
             window(), {QMessageBox::Warning, app::tx("title.readFailed", lang),
-                       app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
+                      app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
         if (answer != QMessageBox::Retry)
             break;
     }
     m_session.closePort();
 }
 
-void ConfigCommands::Write_Command_Click() {
+void ConfigCommands::Write_Command_Click()
+{
     if (m_running)
         return;
     m_running = true;
@@ -97,7 +97,7 @@ void ConfigCommands::Write_Command_Click() {
     QWidget *main = window();
     if (!m_session.openPort()) {
         showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
-                           app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+                              app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
         return;
     }
 
@@ -134,7 +134,8 @@ void ConfigCommands::Write_Command_Click() {
             dialog->setProgress(0);
         m_session.closePort();
         showMessage(main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                           app::tx("msg.notANumber", lang).arg(result.error), QMessageBox::Ok});
+                              app::tx("msg.notANumber", lang).arg(result.error),
+                              QMessageBox::Ok});
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -160,7 +161,8 @@ void ConfigCommands::Write_Command_Click() {
     showWritten();
 }
 
-void ConfigCommands::showWritten() {
+void ConfigCommands::showWritten()
+{
     const app::Lang lang = m_session.language();
     Reminder reminder(lang, window());
     centreOnScreen(&reminder);
@@ -168,20 +170,23 @@ void ConfigCommands::showWritten() {
     // A module that cannot send everything back is said so, not passed over.
     if (m_lastVerification && m_lastVerification->unreadable() > 0)
         showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
-                               verifySummary(*m_lastVerification, lang), QMessageBox::Ok});
+                              verifySummary(*m_lastVerification, lang), QMessageBox::Ok});
 }
 
-void ConfigCommands::forgetVerification() {
+void ConfigCommands::forgetVerification()
+{
     m_lastVerification.reset();
     m_verifiedImage.clear();
     showVerification(app::tx("verify.notRun", m_session.language()));
 }
 
-void ConfigCommands::showVerification(const QString &text) {
+void ConfigCommands::showVerification(const QString &text)
+{
     m_page.Verify_Label->setText(text);
 }
 
-bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix) {
+bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix)
+{
     const app::Lang lang = m_session.language();
     const VerifyResult v = m_session.verifyConfiguration(sent);
     m_verifiedAt = QDateTime::currentDateTime();
@@ -194,7 +199,7 @@ bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix
         return true;
     case VerifyResult::Outcome::ReadFailed:
         showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
-                               verifySummary(v, lang), QMessageBox::Ok});
+                              verifySummary(v, lang), QMessageBox::Ok});
         return false;
     case VerifyResult::Outcome::Mismatch:
         break;
@@ -208,12 +213,13 @@ bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix
         lines << app::tx("msg.verifyMore", lang).arg(more);
     }
     showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
-                           verifySummary(v, lang) + QStringLiteral("\n\n") + lines.join(u'\n'),
-                           QMessageBox::Ok});
+                          verifySummary(v, lang) + QStringLiteral("\n\n") + lines.join(u'\n'),
+                          QMessageBox::Ok});
     return false;
 }
 
-void ConfigCommands::WriteChanged_Command_Click() {
+void ConfigCommands::WriteChanged_Command_Click()
+{
     if (m_running)
         return;
     m_running = true;
@@ -224,7 +230,7 @@ void ConfigCommands::WriteChanged_Command_Click() {
     const auto items = m_session.config().encode(&error);
     if (!items) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
     if (!m_session.openPort()) {
@@ -260,11 +266,11 @@ void ConfigCommands::WriteChanged_Command_Click() {
         if (dialog)
             dialog->setProgress(100);
         m_session.link().clearInput();
-        showMessage(
-            main,
-            {QMessageBox::Warning, app::tx("title.readFailed", lang),
-             app::tx("msg.changedReadFailed", lang).arg(readFailureText(result.readOutcome, lang)),
-             QMessageBox::Ok});
+        showMessage(main,
+                    {QMessageBox::Warning, app::tx("title.readFailed", lang),
+                     app::tx("msg.changedReadFailed", lang)
+                         .arg(readFailureText(result.readOutcome, lang)),
+                     QMessageBox::Ok});
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -282,13 +288,14 @@ void ConfigCommands::WriteChanged_Command_Click() {
     if (!verifyWritten(result.sentImage, what + u' '))
         return;
     if (result.changed.isEmpty())
-        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang), what,
-                               QMessageBox::Ok});
+        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
+                              what, QMessageBox::Ok});
     else
         showWritten();
 }
 
-std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why) {
+std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why)
+{
     const app::Lang lang = m_session.language();
     if (m_running) {
         *why = readFailureText(ConfigReadResult::Outcome::PortFailed, lang);
@@ -309,7 +316,8 @@ std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why) {
     return read;
 }
 
-void ConfigCommands::Compare_Command_Click() {
+void ConfigCommands::Compare_Command_Click()
+{
     if (m_running)
         return;
     const app::Lang lang = m_session.language();
@@ -333,24 +341,27 @@ void ConfigCommands::Compare_Command_Click() {
     compare->show();
 }
 
-void ConfigCommands::Report_Command_Click() {
+void ConfigCommands::Report_Command_Click()
+{
     const QString path = chooseFile(true, FileKind::Report);
     if (!path.isEmpty())
         saveReport(path);
 }
 
-void ConfigCommands::saveReport(const QString &path) {
+void ConfigCommands::saveReport(const QString &path)
+{
     const app::Lang lang = m_session.language();
     QString error;
     const std::optional<QByteArray> image = m_session.config().image(&error);
     if (!image) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
-                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
     report::ReportInfo info;
     info.lang = lang;
-    info.source = app::tx("report.sourceControls", lang).arg(m_page.FileLoad_Label->text());
+    info.source =
+        app::tx("report.sourceControls", lang).arg(m_page.FileLoad_Label->text());
     if (m_session.moduleVersion() > 0)
         info.moduleVersion = m_session.moduleVersion();
     info.address = m_session.moduleAddress();
@@ -365,82 +376,98 @@ void ConfigCommands::saveReport(const QString &path) {
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString html = report::reportHtml(*image, Coverage::all(), info);
-    if (!report::saveReport(path, report::formatOf(path), html, &error))
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
-                               app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
+    const std::optional<QByteArray> bytes =
+        report::renderReport(report::formatOf(path), html, &error);
+    if (bytes) {
+        // Whole or not at all, as the configuration files.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+            file.commit())
+            return;
+        error = file.errorString();
+    }
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
+                           app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
 }
 
-void ConfigCommands::showNotWritten(const QList<int> &parameters) {
+void ConfigCommands::showNotWritten(const QList<int> &parameters)
+{
     const app::Lang lang = m_session.language();
     QStringList items;
     for (int p : parameters) {
         items << (p == 163 ? app::tx("msg.description", lang)
                            : app::tx("msg.phoneNumber", lang).arg((p - 108) / 11 + 1));
     }
-    showMessage(window(),
-                {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                 app::tx("msg.textsNotWritten", lang).arg(items.join(", ")), QMessageBox::Ok});
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                           app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),
+                          QMessageBox::Ok});
 }
 
-QString ConfigCommands::chooseFile(bool save, FileKind kind) {
+QString ConfigCommands::chooseFile(bool save, FileKind kind)
+{
     if (g_fileDialog)
         return g_fileDialog(save);
-    const QString filter = app::tx(
-        kind == FileKind::Report ? "title.reportFilter" : "title.fileFilter", m_session.language());
+    const QString filter = app::tx(kind == FileKind::Report ? "title.reportFilter"
+                                                            : "title.fileFilter",
+                                   m_session.language());
     // No default suffix is added and an existing file is replaced without a question.
     return save ? QFileDialog::getSaveFileName(window(), QString(), QString(), filter, nullptr,
                                                QFileDialog::DontConfirmOverwrite)
                 : QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
 }
 
-void ConfigCommands::Save_Command_Click() {
+void ConfigCommands::Save_Command_Click()
+{
     const QString path = chooseFile(true);
     if (!path.isEmpty())
         saveFile(path);
 }
 
-void ConfigCommands::Load_Command_Click() {
+void ConfigCommands::Load_Command_Click()
+{
     const QString path = chooseFile(false);
     if (!path.isEmpty())
         loadFile(path);
 }
 
-void ConfigCommands::saveFile(const QString &path) {
+void ConfigCommands::saveFile(const QString &path)
+{
     const app::Lang lang = m_session.language();
     QString error;
     const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
     // Whole or not at all: a failed save never leaves half a configuration behind,
     // and the technician is told, since the configuration is not kept.
     QString why;
     if (!files::writeFileSafely(path, *text, &why)) {
-        showMessage(window(),
-                    {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                     app::tx("msg.fileSaveFailed", lang).arg(path, why), QMessageBox::Ok});
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                               app::tx("msg.fileSaveFailed", lang).arg(path, why),
+                               QMessageBox::Ok});
         return;
     }
     m_page.FileLoad_Label->setText(QFileInfo(path).fileName());
 }
 
-void ConfigCommands::loadFile(const QString &path) {
+void ConfigCommands::loadFile(const QString &path)
+{
     const app::Lang lang = m_session.language();
     QByteArray text;
     QString why;
     if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {
-        showMessage(window(),
-                    {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                     app::tx("msg.fileOpenFailed", lang).arg(path, why), QMessageBox::Ok});
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
+                               app::tx("msg.fileOpenFailed", lang).arg(path, why),
+                               QMessageBox::Ok});
         return;
     }
     const QcfLoad load = LoadConfigVal1(m_session.config(), text);
     if (load.result != QcfLoadResult::Loaded) {
         // Also for a field out of range: the label keeps naming what is really loaded.
         showMessage(window(), {QMessageBox::Information, app::tx("title.wrongFile", lang),
-                               app::tx("msg.wrongFile", lang), QMessageBox::Ok});
+                              app::tx("msg.wrongFile", lang), QMessageBox::Ok});
         return;
     }
     m_page.FileLoad_Label->setText(QFileInfo(path).fileName());

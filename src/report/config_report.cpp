@@ -3,11 +3,11 @@
 #include "app/texts.h"
 #include "config/config_sheet.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace trv::report {
@@ -79,41 +79,31 @@ Format formatOf(const QString &path) {
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? Format::Pdf : Format::Html;
 }
 
-bool saveReport(const QString &path, Format format, const QString &html, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
+std::optional<QByteArray> renderReport(Format format, const QString &html, QString *error) {
+    if (format == Format::Html)
+        return html.toUtf8();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        *error = QStringLiteral("a PDF needs the graphical part of Qt, which is not running");
+        return std::nullopt;
     }
-    if (format == Format::Html) {
-        const QByteArray bytes = html.toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-            return false;
-        }
-    } else {
-        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            *error = QStringLiteral("a PDF needs the graphical part of Qt, which is not running");
-            return false;
-        }
-        QPdfWriter writer(&file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("trv572"));
         QTextDocument doc;
         doc.setHtml(html);
+        writer.setTitle(doc.metaInformation(QTextDocument::DocumentTitle));
         doc.print(&writer);
-        if (file.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-            return false;
-        }
     }
-    if (!file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
+    if (buffer.data().isEmpty()) {
+        *error = QStringLiteral("the PDF could not be printed");
+        return std::nullopt;
     }
-    return true;
+    return buffer.data();
 }
 
 } // namespace trv::report

@@ -31,7 +31,8 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
 // The format a file name asks for: ".pdf" is PDF, anything else HTML.
 Format formatOf(const QString &path);
 
-// Writes the report whole or not at all. PDF needs a QGuiApplication (fonts).
-bool saveReport(const QString &path, Format format, const QString &html, QString *error);
+// The bytes of the report file: the HTML as UTF-8, or the PDF printed from it. A PDF
+// needs a QGuiApplication (fonts); without one, nullopt with the reason.
+std::optional<QByteArray> renderReport(Format format, const QString &html, QString *error);
 
 } // namespace trv::report

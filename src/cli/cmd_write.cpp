@@ -11,11 +11,11 @@
 #include "config/production_record.h"
 #include "config/qcf_file.h"
 #include "config_report.h"
+#include "files/safe_file.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 namespace trv::cli {
@@ -29,22 +29,32 @@ struct WriteArgs {
     QString report;
 };
 
-// A record line is appended and flushed at once, so a crash loses at most the unit
-// in progress; a record that cannot be stored fails the command.
+// A record can hold many thousand units; beyond this it is time for a new file.
+constexpr qint64 RecordLimit = 64 * 1024 * 1024;
+
+// The record is rewritten whole through the safe-file helper, so a failure keeps every
+// earlier line; one that cannot be stored fails the command.
 bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     if (path == QLatin1String("-"))
         return writeFile(path, line, error);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
-        !file.flush()) {
-        *error = QStringLiteral("cannot append to the record %1: %2").arg(path, file.errorString());
+    QByteArray content;
+    QString why;
+    const auto fail = [&] {
+        *error = QStringLiteral("cannot append to the record %1: %2").arg(path, why);
         return false;
+    };
+    switch (files::readRegularFile(path, RecordLimit, &content, &why)) {
+    case files::ReadStatus::Read:
+    case files::ReadStatus::Missing:
+        break;
+    case files::ReadStatus::Failed:
+        return fail();
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot append to the record %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    // A last line cut short by someone else stays a line of its own.
+    if (!content.isEmpty() && !content.endsWith('\n'))
+        content += '\n';
+    if (!files::writeFileSafely(path, content + line, &why))
+        return fail();
     return true;
 }
 

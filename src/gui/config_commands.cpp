@@ -378,14 +378,9 @@ void ConfigCommands::saveReport(const QString &path)
     const QString html = report::reportHtml(*image, Coverage::all(), info);
     const std::optional<QByteArray> bytes =
         report::renderReport(report::formatOf(path), html, &error);
-    if (bytes) {
-        // Whole or not at all, as the configuration files.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
-            file.commit())
-            return;
-        error = file.errorString();
-    }
+    // Whole or not at all, as the configuration files.
+    if (bytes && files::writeFileSafely(path, *bytes, &error))
+        return;
     showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
                            app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
 }

@@ -2,10 +2,11 @@
 
 #include "captions.h"
 #include "config/config_sources.h"
+#include "config/qcf_file.h"
+#include "files/safe_file.h"
 #include "named.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -96,13 +97,14 @@ std::optional<CompareSide> FrmCompare::load(QComboBox *combo, QString *label, QS
         return std::nullopt;
     }
     *label = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = app::tx("msg.fileOpenFailed", m_lang).arg(path, file.errorString());
+    QByteArray content;
+    QString error;
+    if (files::readRegularFile(path, QcfReadLimit, &content, &error) != files::ReadStatus::Read) {
+        *why = app::tx("msg.fileOpenFailed", m_lang).arg(path, error);
         return std::nullopt;
     }
     QcfLoad loaded;
-    const std::optional<QByteArray> image = configImageOfFile(file.readAll(), m_lang, &loaded);
+    const std::optional<QByteArray> image = configImageOfFile(content, m_lang, &loaded);
     if (!image) {
         *why = fileLoadFailure(path, loaded, m_lang);
         return std::nullopt;

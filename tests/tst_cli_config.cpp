@@ -150,6 +150,29 @@ private slots:
                  qPrintable(r.err));
     }
 
+    // A read that fails on the line says what the line did, as read-config does.
+    void failedReadsNameTheLinkFault_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("diff") << QStringList{"diff", "module", "defaults"}
+                              << "cannot read the module: no reply to the version read "
+                                 "(reply with a bad CRC)";
+        QTest::newRow("changes only") << QStringList{"write-config", "--changed-only", "good.Qcf"}
+                                      << "cannot read the module, nothing written: no reply to "
+                                         "the version read (reply with a bad CRC)";
+    }
+    void failedReadsNameTheLinkFault() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        save("good.Qcf", fileOf());
+        QDir::setCurrent(m_dir.path());
+        QCOMPARE(m_sim->control("fault badcrc"), QString("ok"));
+        const CtlRun r = ctl(args);
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
+    }
+
     // One command writes, proves and records each unit.
     void verifiedWriteIsRecorded() {
         const QByteArray content =

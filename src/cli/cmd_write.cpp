@@ -58,6 +58,13 @@ bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     return true;
 }
 
+// A read stops at the first exchange that fails, so the link's last fault is its.
+QString faultDetail(const SerialLink &link, ConfigReadResult::Outcome outcome) {
+    if (outcome == ConfigReadResult::Outcome::PortFailed)
+        return {};
+    return " (" + linkFaultText(link.lastFault()) + ")";
+}
+
 class WriteRun {
 public:
     WriteRun(const Options &options, const WriteArgs &args) : m_options(options), m_args(args) {
@@ -154,7 +161,8 @@ bool WriteRun::writeChanges(SerialLink &link, const QList<ConfigModel::EncodedIt
     switch (result.outcome) {
     case O::ReadFailed:
         m_failure = "cannot read the module, nothing written: " +
-                    readFailureText(result.readOutcome, Language::English);
+                    readFailureText(result.readOutcome, Language::English) +
+                    faultDetail(link, result.readOutcome);
         return false;
     case O::Failed:
         m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 of %3 changed "
@@ -191,6 +199,8 @@ bool WriteRun::verify(SerialLink &link, const QByteArray &sent) {
         note("verify: " + line);
     if (v.outcome != VerifyResult::Outcome::Match) {
         m_failure = verifySummary(v, lang);
+        if (v.outcome == VerifyResult::Outcome::ReadFailed)
+            m_failure += faultDetail(link, v.readOutcome);
         return false;
     }
     note("verify: " + verifySummary(v, lang));

@@ -20,6 +20,10 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
             if (read.outcome != ConfigReadResult::Outcome::Ok) {
                 *error = QStringLiteral("cannot read the module: %1")
                              .arg(readFailureText(read.outcome, Language::English));
+                // The read stops at the first exchange that fails, so the link's last
+                // fault is its.
+                if (read.outcome != ConfigReadResult::Outcome::PortFailed)
+                    *error += " (" + linkFaultText(m_link->lastFault()) + ")";
                 return false;
             }
             m_module = SourceConfig{name,         app::tx("report.sourceModule", lang),

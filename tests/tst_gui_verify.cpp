@@ -79,7 +79,7 @@ class TestGuiVerify : public QObject {
         m_main->show();
         return *m_main;
     }
-    ConfigModel &model() { return m_main->config(); }
+    ConfigModel &model() { return m_main->session().config(); }
     ConfigManagerPage &page() { return *m_main->configManager; }
     QStringList writes() { return m_sim->control("writes").mid(3).split(' ', Qt::SkipEmptyParts); }
 
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(t->item(0, FrmCompare::BColumn)->text(), QString("300 V"));
         QCOMPARE(t->item(1, FrmCompare::BColumn)->text(), QString("500 r/min"));
         QVERIFY(t->item(0, 0)->background() != t->item(2, 0)->background());
-        QVERIFY(!m_main->link().isOpen());
+        QVERIFY(!m_main->session().link().isOpen());
         QVERIFY(messages.seen.isEmpty());
         QTest::mouseClick(w->CompareClose_Command, Qt::LeftButton);
         QTRY_VERIFY(!openCompareWindow());

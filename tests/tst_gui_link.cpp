@@ -6,6 +6,9 @@
 #include "traffic_command.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +84,59 @@ private slots:
         button->click();
         QCOMPARE(m_messages->seen.size(), 1);
         QVERIFY(m_messages->texts().constFirst().contains("was not saved"));
+    }
+
+    // The strip beside the page tabs follows the port and the module within a polling
+    // period: closed, answering, silent, answering again, lost.
+    void linkStateFollowsTheModule() {
+        openMain();
+        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        QVERIFY(label);
+        QVERIFY(label->isVisible() || !m_main->isVisible());
+        const QString port = QStringLiteral("COM1 (%1)").arg(m_sim->device());
+        QCOMPARE(label->text(), port + "\nnot open");
+
+        // One polling period plus the reply time-out at the most.
+        const int within = 1000 + SerialLink::ReadTimeoutMs + 1000;
+        m_main->SSTab1->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nanswering, last reply "),
+                                 within);
+        QVERIFY(label->toolTip().contains(port + ": answering, last reply "));
+        QVERIFY2(label->toolTip().contains(QRegularExpression(
+                     "Sent [1-9][0-9]*, answered [1-9][0-9]*, time-outs 0, rejected 0")),
+                 qPrintable(label->toolTip()));
+
+        QVERIFY(m_sim->control("fault silence").startsWith("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nno answer since "), within);
+        const QString since = label->text().section(' ', -1);
+        QCOMPARE(QTime::fromString(since, "HH:mm:ss").isValid(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(label->toolTip().contains(QRegularExpression("time-outs [1-9]")),
+                                 within);
+        // Further silent ticks keep the time the silence began.
+        QTRY_VERIFY_WITH_TIMEOUT(label->toolTip().contains(QRegularExpression("time-outs [3-9]")),
+                                 3 * within);
+        QCOMPARE(label->text().section(' ', -1), since);
+
+        QVERIFY(m_sim->control("fault none").startsWith("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nanswering, last reply "),
+                                 within);
+
+        QVERIFY(m_sim->control("unplug").startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), port + "\nport lost", within);
+
+        m_main->SSTab1->setCurrentIndex(0);
+        QCOMPARE(label->text(), port + "\nport lost");
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    void linkStateChinese() {
+        openMain(Lang::Chinese);
+        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        const QString port = QStringLiteral("COM1 (%1)").arg(m_sim->device());
+        QCOMPARE(label->text(), port + "\n未打开");
+        m_main->SSTab1->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\n有应答，最后应答 "), 3000);
+        QVERIFY(label->toolTip().contains("发送 "));
     }
 
     void saveTrafficLogChinese() {

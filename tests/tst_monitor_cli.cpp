@@ -299,6 +299,14 @@ private slots:
         QVERIFY(ticks[2]["generator_frequency"].isNull());
         QVERIFY(ticks[2]["mode"].isNull());
         QVERIFY(ticks[2]["shutdowns"].isNull());
+        // The link's counters close the run on standard error, as mbpoll's statistics do.
+        QVERIFY2(json.err.contains(QRegularExpression(
+                     "^--- .*" + QRegularExpression::escape(m_sim->device()) + ".* ---$",
+                     QRegularExpression::MultilineOption)),
+                 qPrintable(json.err));
+        QVERIFY2(json.err.contains(QRegularExpression(
+                     "Sent ([0-9]+), answered ([0-9]+), time-outs 1, rejected 0\n$")),
+                 qPrintable(json.err));
 
         QCOMPARE(m_sim->control("fault silence 1 after 3"), QString("ok"));
         const Run csv = runCtl(m_sim->device(),

@@ -1,5 +1,6 @@
 // Commands that only touch the link: the port list and the module version.
 #include "cli.h"
+#include "app/texts.h"
 #include "link/port_watch.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
@@ -20,16 +21,10 @@ QString whatItIs(const QString &device)
 
 QString noPortText(editing::Language lang)
 {
-    if (lang == editing::Language::Chinese)
-        return QStringLiteral(
-            "没有可用的串口。请插入 USB 转串口转换器；Linux 下请将用户加入 dialout 组"
-            "（sudo usermod -aG dialout $USER，然后重新登录）；其他设备可在 ports.conf 中"
-            "以 COMn=设备 映射（见 README 的“Serial ports”）。");
-    return QStringLiteral(
-        "no serial port found. Plug in a USB-serial adapter; on Linux add your user to the "
-        "'dialout' group (sudo usermod -aG dialout $USER, then log in again); map any other "
-        "device to a list entry with COMn=DEVICE in ports.conf (see \"Serial ports\" in the "
-        "README).");
+    // The window says the same; notes of the command line start in lower case.
+    QString text = app::tx("ports.none", lang);
+    text[0] = text[0].toLower();
+    return text;
 }
 
 int runPorts(const Options &options, const QStringList &args)

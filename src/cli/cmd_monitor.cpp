@@ -1,5 +1,6 @@
 // Live readings on stdout: what the Remote supervision page shows, one line per label.
 #include "cli.h"
+#include "link/link_watch.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
 #include "monitor_mqtt.h"
@@ -338,6 +339,9 @@ int runMonitor(const Options &options, const QStringList &args) {
     timer.start();
     QTimer::singleShot(0, &poll, &PollCycle::Sample_Timer_Tick);
     loop.exec();
+    // What the link did over the run, on standard error: standard output stays the readings.
+    note(QStringLiteral("--- %1 ---").arg(linkPortText(reopen.port, link.portMap(), lang)));
+    note(linkCountersText(link.counters(), lang));
     if (publisher) {
         publisher->stop();
         const mqtt::PublisherCounters c = publisher->counters();

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -54,6 +55,18 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SSTab1);
+
+    // Beside the page tabs, so it shows on every page without taking room from them: the
+    // port and its device on the first line, the state on the second.
+    LinkState_Label = new QLabel(SSTab1);
+    LinkState_Label->setObjectName(QStringLiteral("LinkState_Label"));
+    LinkState_Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LinkState_Label->setContentsMargins(4, 0, 6, 0);
+    QFont small = LinkState_Label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    LinkState_Label->setFont(small);
+    SSTab1->setCornerWidget(LinkState_Label, Qt::TopRightCorner);
+    connect(m_session, &ServiceSession::linkStatusChanged, this, &FrmMain::showLinkStatus);
 
     adjust->attach(*m_session);
     liveMonitor = new LiveMonitor(*m_session, *remoteSupervision, *editConfig, this);
@@ -86,7 +99,10 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
     connect(configManager->Exit_Command, &QPushButton::clicked, this, &FrmMain::Exit_Command_Click);
-    connect(setup->COM_Combo, &QComboBox::currentTextChanged, m_session, &ServiceSession::setPort);
+    connect(setup->COM_Combo, &QComboBox::currentTextChanged, this, [this](const QString &entry) {
+        m_session->setPort(entry);
+        showLinkStatus();
+    });
     connect(setup->COM_Combo, &QComboBox::activated, this, &FrmMain::COM_Combo_Click);
     connect(setup->OperatorPass_Command, &QPushButton::clicked, this,
             [this] { changePassword(1); });
@@ -100,6 +116,31 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
 
 FrmMain::~FrmMain() = default;
 
+void FrmMain::showLinkStatus() {
+    const app::Lang lang = m_values.lang();
+    const LinkStatus &status = m_session->linkStatus();
+    const QString port = m_session->portText();
+    const QString state = linkStateText(status, lang);
+    // A long device path is cut in the middle; the tooltip has it whole.
+    const QFontMetrics metrics(LinkState_Label->font());
+    const int room = 230;
+    const QString text = metrics.elidedText(port, Qt::ElideMiddle, room) + QLatin1Char('\n') +
+                         metrics.elidedText(state, Qt::ElideRight, room);
+    if (LinkState_Label->text() != text)
+        LinkState_Label->setText(text);
+    LinkState_Label->setProperty("linkCondition", int(status.condition));
+    const QColor colour = status.condition == LinkCondition::Answering ? QColor(0, 110, 0)
+                          : status.condition == LinkCondition::Silent ||
+                                  status.condition == LinkCondition::PortLost
+                              ? QColor(190, 0, 0)
+                              : palette().color(QPalette::WindowText);
+    QPalette p = LinkState_Label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    LinkState_Label->setPalette(p);
+    LinkState_Label->setToolTip(linkStatusText(status, port, lang) + QLatin1Char('\n') +
+                                linkCountersText(m_session->link().counters(), lang));
+}
+
 void FrmMain::Form_Load() {
     centreOnScreen(this);
     setWindowTitle(
@@ -110,6 +151,7 @@ void FrmMain::Form_Load() {
         FormsEnglish();
     Fill_Option_Lists();
     Enumerate_Ports();
+    showLinkStatus();
     Stand_Value();
     StandCurve_Value(0);
     for (QTabWidget *tabs : {editConfig->SSTab2, editConfig->SSTab3, editConfig->SSTab4,

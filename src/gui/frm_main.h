@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 
 namespace trv::gui {
@@ -56,6 +57,7 @@ public:
     SetupPage *setup;
     AdjustPage *adjust;
     LiveMonitor *liveMonitor; // the views of the polling on the live pages
+    QLabel *LinkState_Label;  // the port, its device and whether the module answers
 
 signals:
     // The close was confirmed: every window closes and the program ends.
@@ -69,6 +71,7 @@ private:
     // What the user does on the pages shown now.
     Activity activityOfPages() const;
     void syncComPortNo();
+    void showLinkStatus();
 
     app::AppValues &m_values;
     app::AppPaths m_paths;

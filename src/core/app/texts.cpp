@@ -494,6 +494,28 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Command_Dg_0", "Set", "设置"},
     {"FrmMain.Command_Dg_1", "Use PC Time", "使用PC时间"},
     {"title.settingRefused", "Not sent", "未发送"},
+    // --- the link state in the window's status strip ---
+    {"link.noPort", "No port", "无端口"},
+    {"link.line", "%1: %2", "%1：%2"},
+    {"link.notOpen", "not open", "未打开"},
+    {"link.open", "open, nothing asked yet", "已打开，尚未通讯"},
+    {"link.answering", "answering, last reply %1", "有应答，最后应答 %1"},
+    {"link.silent", "no answer since %1", "自 %1 起无应答"},
+    {"link.lost", "port lost", "端口丢失"},
+    {"link.counters", "Sent %1, answered %2, time-outs %3, rejected %4",
+     "发送 %1，应答 %2，超时 %3，拒收 %4"},
+    {"link.details", "What went wrong: %1", "故障：%1"},
+    {"link.detailsTry", "What to try:", "建议："},
+    {"link.detailsNotOpen", "The port %1 could not be opened: choose a port on the Setup page.",
+     "端口 %1 无法打开：请在设置页选择端口。"},
+    {"ports.none",
+     "No serial port found. Plug in a USB-serial adapter; on Linux add your user to the "
+     "'dialout' group (sudo usermod -aG dialout $USER, then log in again); map any other "
+     "device to a list entry with COMn=DEVICE in ports.conf (see \"Serial ports\" in the "
+     "README).",
+     "没有可用的串口。请插入 USB 转串口转换器；Linux 下请将用户加入 dialout 组"
+     "（sudo usermod -aG dialout $USER，然后重新登录）；其他设备可在 ports.conf 中"
+     "以 COMn=设备 映射（见 README 的“Serial ports”）。"},
 };
 
 const std::unordered_map<std::string_view, const TextRow *> &index() {

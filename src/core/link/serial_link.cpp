@@ -506,6 +506,7 @@ void SerialLink::recordOutcome(const QByteArray &arrived)
     m_traffic->outcome(m_lastFault.error == LinkError::None ? QStringLiteral("answered")
                                                             : linkFaultText(m_lastFault),
                        now);
+    emit exchangeEnded();
 }
 
 QString linkErrorText(LinkError error)

@@ -139,6 +139,8 @@ signals:
     void abortRequested();
     // The port vanished (adapter unplugged, virtual module gone) and was closed.
     void portLost();
+    // An exchange ended (lastFault() says how; the counters are up to date).
+    void exchangeEnded();
 
 private:
     PortState openPortDevice(const QString &device);

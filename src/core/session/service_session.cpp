@@ -6,6 +6,7 @@
 #include "link/requests.h"
 #include "monitor/poll_cycle.h"
 
+#include <QDateTime>
 #include <QTimer>
 
 namespace trv {
@@ -53,6 +54,23 @@ ServiceSession::ServiceSession(Language lang, QObject *parent)
     connect(m_poll, &monitor::PollCycle::snapshotTaken, this, &ServiceSession::snapshotTaken);
     connect(m_poll, &monitor::PollCycle::staleChanged, this, &ServiceSession::updateLinkState);
     connect(m_link, &SerialLink::openChanged, this, &ServiceSession::updateLinkState);
+
+    connect(m_link, &SerialLink::exchangeEnded, this, [this] {
+        m_watch.exchanged(m_link->lastError(), QDateTime::currentDateTime());
+        emit linkStatusChanged(); // the counters moved in any case
+    });
+    connect(m_link, &SerialLink::portLost, this, [this] {
+        if (m_watch.closed(true))
+            emit linkStatusChanged();
+    });
+    connect(m_link, &SerialLink::openChanged, this, [this](bool open) {
+        if (open ? m_watch.opened() : m_watch.closed(false))
+            emit linkStatusChanged();
+    });
+}
+
+QString ServiceSession::portText() const {
+    return linkPortText(m_port, m_link->portMap(), m_lang);
 }
 
 ServiceSession::~ServiceSession() = default;

@@ -4,6 +4,7 @@
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
 #include "editing/language.h"
+#include "link/link_watch.h"
 #include "link/serial_link.h"
 #include "monitor/reading_schema.h"
 
@@ -78,6 +79,10 @@ public:
     // The port choice of "Setup ": reopens on comNo; when it opened, polling stops.
     PortState choosePort(int comNo);
     LinkState linkState() const { return m_linkState; }
+    // Open or not, answering or since when silent, lost; for the window's status strip.
+    const LinkStatus &linkStatus() const { return m_watch.status(); }
+    // "COM1 (/dev/ttyUSB0)": the chosen port and its device.
+    QString portText() const;
 
     // --- the module ---
     // The address of every request; follows the "Current" address of the configuration.
@@ -106,6 +111,8 @@ signals:
     // The voltage column of the mimic display changed (page entry, captions, switch).
     void voltageColumnChanged();
     void linkStateChanged(trv::LinkState state);
+    // The link status or the counters changed (after every exchange, opening and closing).
+    void linkStatusChanged();
     // The readings of every polling tick (those not read at it are not current).
     void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
 
@@ -129,6 +136,7 @@ private:
     QString m_port;
     int m_version = 0;
     LinkState m_linkState = LinkState::Closed;
+    LinkWatch m_watch;
 };
 
 } // namespace trv

@@ -44,6 +44,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    keepLayoutRequestsLocal(SSTab1);
     configManager = new ConfigManagerPage(SSTab1);
     editConfig = new EditConfigPage(SSTab1);
     remoteSupervision = new RemoteSupervisionPage(SSTab1);

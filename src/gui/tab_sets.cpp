@@ -1,8 +1,48 @@
 #include "tab_sets.h"
 
+#include <QEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace trv::gui {
+
+namespace {
+
+// A label whose text changes asks every layout above it to recompute, up to the tab set,
+// which then repaints itself whole. A tab set whose own measures did not change has
+// nothing to lay out, so that request stops here and only the changed widgets repaint
+// (a live page with a dozen changing readings would otherwise repaint whole every tick).
+class LayoutRequestFilter : public QObject {
+public:
+    explicit LayoutRequestFilter(QTabWidget *tabs) : QObject(tabs), m_tabs(tabs) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != m_tabs || event->type() != QEvent::LayoutRequest)
+            return false;
+        const Measures now{m_tabs->tabBar()->sizeHint(), m_tabs->minimumSizeHint(),
+                           m_tabs->sizeHint()};
+        const bool same = m_known && now == m_measures;
+        m_measures = now;
+        m_known = true;
+        return same;
+    }
+
+private:
+    struct Measures {
+        QSize bar, minimum, preferred;
+        bool operator==(const Measures &) const = default;
+    };
+    QTabWidget *m_tabs;
+    Measures m_measures;
+    bool m_known = false;
+};
+
+} // namespace
+
+void keepLayoutRequestsLocal(QTabWidget *tabs) {
+    tabs->installEventFilter(new LayoutRequestFilter(tabs));
+}
 
 QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent) {
     auto *tabs = new QTabWidget(parent);
@@ -13,6 +53,7 @@ QTabWidget *makeTabSet(const char *name, int pageCount, QWidget *parent) {
         page->setObjectName(QStringLiteral("%1_Page%2").arg(QLatin1String(name)).arg(i));
         tabs->addTab(page, QString());
     }
+    keepLayoutRequestsLocal(tabs);
     return tabs;
 }
 

@@ -194,7 +194,11 @@ void TrendChart::redraw() {
     const QStringList chosen = chosenKeys();
     const qint64 end = m_history.empty() ? QDateTime::currentMSecsSinceEpoch()
                                          : m_history.back().msecs;
-    const qint64 begin = end - spanMs();
+    // The time axis runs ahead of the last sample by up to a tenth of the span, so it moves
+    // in steps and not on every tick.
+    const qint64 axisStep = std::max<qint64>(1000, spanMs() / 10);
+    const qint64 axisEnd = (end + axisStep - 1) / axisStep * axisStep;
+    const qint64 begin = axisEnd - spanMs();
     auto first = m_history.begin();
     while (first != m_history.end() && first->msecs < begin)
         ++first;
@@ -239,10 +243,23 @@ void TrendChart::redraw() {
         low = 0;
         high = 1;
     }
+    // The axes move in steps, not on every tick: laying out their labels again is most of
+    // the cost of a tick. The values keep their range while they fit it and fill at least
+    // half of it.
     const double pad = std::max(0.5, (high - low) * 0.05);
-    m_valueAxis->setRange(low - pad, high + pad);
-    m_valueAxis->setTitleText(units.join(QStringLiteral(", ")));
-    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(begin), QDateTime::fromMSecsSinceEpoch(end));
+    const double wantLow = low - pad, wantHigh = high + pad;
+    const double shownLow = m_valueAxis->min(), shownHigh = m_valueAxis->max();
+    const bool fits = wantLow >= shownLow && wantHigh <= shownHigh;
+    if (!fits || (shownHigh - shownLow) > 2 * (wantHigh - wantLow)) {
+        const double slack = (wantHigh - wantLow) * 0.1;
+        m_valueAxis->setRange(wantLow - slack, wantHigh + slack);
+    }
+    const QString title = units.join(QStringLiteral(", "));
+    if (m_valueAxis->titleText() != title)
+        m_valueAxis->setTitleText(title);
+    const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(axisEnd);
+    if (m_timeAxis->max() != axisMax || m_timeAxis->min().msecsTo(axisMax) != spanMs())
+        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(begin), axisMax);
 }
 
 } // namespace trv::gui

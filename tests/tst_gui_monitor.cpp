@@ -282,6 +282,39 @@ private slots:
         QVERIFY(m_messages->seen.isEmpty());
     }
 
+    // A reading whose text changes repaints itself, not the page around it: a tab set
+    // that laid itself out again on every changed label repainted the whole window each
+    // tick (2 % of a core on the mimic display).
+    void changedReadingRepaintsOnlyItself() {
+        openMain();
+        for (const char *name : {"Sample_Timer", "Alarms_Timer", "PCTime_Timer"})
+            m_main->session().findChild<QTimer *>(name)->stop();
+        child<QTabWidget>("SSTab9")->setCurrentIndex(0);
+        QTRY_VERIFY(child("Mimic_Diagram")->isVisible());
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        };
+        Paints page, reading, tabs;
+        child("SSTab9_Page0")->installEventFilter(&page);
+        child("SSTab1")->installEventFilter(&tabs);
+        auto *label = child<QLabel>("GRunTime_Label");
+        label->installEventFilter(&reading);
+        QCoreApplication::processEvents();
+        const QStringList texts = {"1:02:03", "12345:59:59", "0:00:01", "123:45:06"};
+        for (const QString &text : texts) {
+            const int before = reading.count;
+            label->setText(text);
+            QTRY_VERIFY(reading.count > before);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(page.count, 0);
+        QCOMPARE(tabs.count, 0);
+    }
+
     // A tick that changes nothing on the state display, shown and painted, keeps nothing:
     // no widget, no restyling of the output lamps, no heap. The plain lamp face used to
     // keep about 6 KB a paint (1.4 MB a minute with the module polling).

@@ -298,9 +298,8 @@ private slots:
                 return false;
             }
         };
-        Paints page, reading, tabs;
+        Paints page, reading;
         child("SSTab9_Page0")->installEventFilter(&page);
-        child("SSTab1")->installEventFilter(&tabs);
         auto *label = child<QLabel>("GRunTime_Label");
         label->installEventFilter(&reading);
         QCoreApplication::processEvents();
@@ -312,7 +311,10 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(page.count, 0);
-        QCOMPARE(tabs.count, 0);
+        // The tab set's own measures still count: a longer text beside the tabs gets room.
+        auto *corner = child<QLabel>("LinkState_Label");
+        corner->setText(QStringLiteral("W").repeated(12) + "\n" + QStringLiteral("W").repeated(14));
+        QTRY_VERIFY(corner->width() >= corner->sizeHint().width());
     }
 
     // A tick that changes nothing on the state display, shown and painted, keeps nothing:

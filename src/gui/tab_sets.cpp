@@ -20,8 +20,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != m_tabs || event->type() != QEvent::LayoutRequest)
             return false;
+        const auto corner = [this](Qt::Corner c) {
+            const QWidget *w = m_tabs->cornerWidget(c);
+            return w && w->isVisibleTo(m_tabs) ? w->sizeHint() : QSize();
+        };
         const Measures now{m_tabs->tabBar()->sizeHint(), m_tabs->minimumSizeHint(),
-                           m_tabs->sizeHint()};
+                           m_tabs->sizeHint(), corner(Qt::TopLeftCorner),
+                           corner(Qt::TopRightCorner)};
         const bool same = m_known && now == m_measures;
         m_measures = now;
         m_known = true;
@@ -30,7 +35,7 @@ protected:
 
 private:
     struct Measures {
-        QSize bar, minimum, preferred;
+        QSize bar, minimum, preferred, leftCorner, rightCorner;
         bool operator==(const Measures &) const = default;
     };
     QTabWidget *m_tabs;

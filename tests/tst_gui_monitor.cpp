@@ -162,7 +162,9 @@ private slots:
         QVERIFY2(events->item(0)->text().endsWith("Alarm  Over speed"),
                  qPrintable(events->item(0)->text()));
         QTest::mouseClick(child<QPushButton>("Remote_Command_0"), Qt::LeftButton);
-        QVERIFY(events->item(0)->text().endsWith("Command  start"));
+        // The command as its button calls it; its key goes into the export.
+        QVERIFY2(events->item(0)->text().endsWith("Command  Start"),
+                 qPrintable(events->item(0)->text()));
         QCOMPARE(m_sim->control("alarm over-speed 0"), QString("ok"));
         QTRY_VERIFY_WITH_TIMEOUT(events->item(0)->text().endsWith("Cleared  Over speed"), 5000);
 
@@ -174,7 +176,7 @@ private slots:
         const QString csv = QString::fromUtf8(file.readAll());
         QVERIFY(csv.startsWith("time,kind,key,text\n"));
         QVERIFY(csv.contains(",alarm_on,shutdown_over_speed,Over speed\n"));
-        QVERIFY(csv.contains(",command,start,"));
+        QVERIFY(csv.contains(",command,start,Start\n"));
         QVERIFY(csv.contains(",alarm_off,shutdown_over_speed,Over speed\n"));
     }
 
@@ -185,6 +187,12 @@ private slots:
         auto *tabs = child<QTabWidget>("SSTab9");
         QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势 "));
         QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件 "));
+        QVERIFY(goodTick());
+        auto *events = child<QListWidget>("Event_List");
+        QTest::mouseClick(child<QPushButton>("Remote_Command_3"), Qt::LeftButton);
+        QTRY_VERIFY(events->count() >= 1);
+        QVERIFY2(events->item(0)->text().endsWith(QStringLiteral("命令  自动")),
+                 qPrintable(events->item(0)->text()));
     }
 
     void tickFillsLabelsByName_data() {

@@ -122,7 +122,8 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this, [this, i] {
             showEvents({m_events.command(QDateTime::currentDateTime(),
-                                         QLatin1String(CommandKeys[i]))});
+                                         QLatin1String(CommandKeys[i]),
+                                         m_page.Remote_Command[size_t(i)]->text().simplified())});
         });
 
     showLabels(initialMeasurementTexts());

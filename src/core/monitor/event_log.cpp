@@ -99,8 +99,8 @@ std::vector<Event> EventLog::observe(const ReadingSnapshot &s) {
     return out;
 }
 
-Event EventLog::command(const QDateTime &time, const QString &name) {
-    return add({time, EventKind::Command, name, QString()});
+Event EventLog::command(const QDateTime &time, const QString &name, const QString &text) {
+    return add({time, EventKind::Command, name, text});
 }
 
 std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {

@@ -42,7 +42,8 @@ public:
     // the first current value of a reading is a start, not a change (alarms already set are
     // recorded as appearing).
     std::vector<Event> observe(const ReadingSnapshot &snapshot);
-    Event command(const QDateTime &time, const QString &name);
+    // name is the command's key ("start"), text its caption in the chosen language.
+    Event command(const QDateTime &time, const QString &name, const QString &text = {});
     // Records a change of the link only; repeated losses are one event.
     std::vector<Event> link(const QDateTime &time, bool answering);
 

@@ -89,7 +89,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
             SSTab1_Click();
     });
     new ConfigCommands(*m_session, *configManager);
-    new TrafficCommand(*this);
+    new TrafficCommand(*m_session, *setup);
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_session->link().setRetryHandler([this](int, LinkError) {
         const app::Lang lang = m_values.lang();

@@ -2,10 +2,10 @@
 
 #include "app/texts.h"
 #include "files/safe_file.h"
-#include "frm_main.h"
 #include "link/serial_link.h"
 #include "messages.h"
 #include "page_setup.h"
+#include "session/service_session.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,9 +18,10 @@ namespace {
 TrafficCommand::FileDialog g_fileDialog;
 }
 
-TrafficCommand::TrafficCommand(FrmMain &main) : QObject(&main), m_main(main)
+TrafficCommand::TrafficCommand(ServiceSession &session, SetupPage &setup)
+    : QObject(&setup), m_session(session), m_setup(setup)
 {
-    connect(main.setup->SaveTraffic_Command, &QPushButton::clicked, this,
+    connect(setup.SaveTraffic_Command, &QPushButton::clicked, this,
             &TrafficCommand::SaveTraffic_Command_Click);
 }
 
@@ -36,8 +37,8 @@ void TrafficCommand::SaveTraffic_Command_Click()
             QStringLiteral("trv572-traffic-%1.txt")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         path = QFileDialog::getSaveFileName(
-            &m_main, app::tx("FrmMain.SaveTraffic_Command", m_main.values().lang()),
-            QDir::home().filePath(name), app::tx("title.trafficFilter", m_main.values().lang()));
+            m_setup.window(), app::tx("FrmMain.SaveTraffic_Command", m_session.language()),
+            QDir::home().filePath(name), app::tx("title.trafficFilter", m_session.language()));
     }
     if (!path.isEmpty())
         saveTo(path);
@@ -45,12 +46,12 @@ void TrafficCommand::SaveTraffic_Command_Click()
 
 bool TrafficCommand::saveTo(const QString &path)
 {
-    const QByteArray text = m_main.session().link().traffic().text();
+    const QByteArray text = m_session.link().traffic().text();
     QString error;
     if (files::writeFileSafely(path, text, &error))
         return true;
-    const app::Lang lang = m_main.values().lang();
-    showMessage(&m_main, {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
+    const app::Lang lang = m_session.language();
+    showMessage(m_setup.window(), {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
                           app::tx("msg.trafficNotSaved", lang).arg(path, error),
                           QMessageBox::Ok});
     return false;

@@ -5,16 +5,20 @@
 
 #include <functional>
 
+namespace trv {
+class ServiceSession;
+}
+
 namespace trv::gui {
 
-class FrmMain;
+class SetupPage;
 
 // "Save traffic log" on the Setup page: the frames of the last hour with their outcomes,
 // to a text file a technician can send to support.
 class TrafficCommand : public QObject {
     Q_OBJECT
 public:
-    explicit TrafficCommand(FrmMain &main);
+    TrafficCommand(ServiceSession &session, SetupPage &setup);
 
     void SaveTraffic_Command_Click();
     // Writes the log whole or not at all; false with a message shown.
@@ -25,7 +29,8 @@ public:
     static void setFileDialog(FileDialog dialog);
 
 private:
-    FrmMain &m_main;
+    ServiceSession &m_session;
+    SetupPage &m_setup;
 };
 
 } // namespace trv::gui

@@ -1,6 +1,7 @@
 // The arithmetic of a calibration "Set": gain, tenths and offset rows, rounding of
 // halves to even, truncating division, the accepted ranges and the refusals.
 #include "calibration/coefficient_math.h"
+#include "editing/number_text.h"
 
 #include <QTest>
 
@@ -92,7 +93,8 @@ private slots:
     }
     void roundsHalvesToEven() {
         QFETCH(double, x);
-        QTEST(roundHalfEven(x), "rounded");
+        // The one rounding every coefficient, spinner and file value goes through.
+        QTEST(trv::editing::roundHalfEven(x), "rounded");
     }
 
     void numberInText_data() {

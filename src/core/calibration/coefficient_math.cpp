@@ -1,20 +1,14 @@
 #include "coefficient_math.h"
 
+#include "editing/number_text.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace trv::calibration {
 
-double roundHalfEven(double x) {
-    const double floor = std::floor(x);
-    const double rest = x - floor;
-    if (rest < 0.5)
-        return floor;
-    if (rest > 0.5)
-        return floor + 1;
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
+using editing::roundHalfEven;
 
 namespace {
 

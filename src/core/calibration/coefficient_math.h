@@ -27,9 +27,6 @@ struct Computation {
     bool ok() const { return refusal == Refusal::None; }
 };
 
-// x rounded to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double roundHalfEven(double x);
-
 // The new coefficient of a row from its reading (as shown), its target (as typed)
 // and its present coefficient c:
 //   gain:   N(c * target) div N(reading), div truncating toward zero

@@ -129,6 +129,49 @@ private slots:
         QCOMPARE(model().value(u"Gens_OV_HScroll"), 600);
     }
 
+    // The message stays as it is; its Details tell what the failure points to and what to
+    // try, with the link's counters.
+    void readFailureDetails_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("silent") << "English" << "silence" << "Communication failure!"
+                                << "Not one byte came back from address 1."
+                                << "- Power: is the module switched on";
+        QTest::newRow("bad CRC") << "English" << "badcrc" << "Communication failure!"
+                                 << "Bytes arrive, but they never form a valid reply"
+                                 << "- Line settings: the module talks at 9600 baud";
+        QTest::newRow("refused") << "English" << "exception 2" << "Communication failure!"
+                                 << "refuses the request (Modbus exception 2)"
+                                 << "- Check the module address";
+        QTest::newRow("silent, Chinese") << "Chinese" << "silence"
+                                         << "    通讯失败！             \r\n"
+                                         << "地址 1 没有返回任何字节。" << "- 电源：";
+    }
+    void readFailureDetails()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        QFETCH(QString, finding);
+        QFETCH(QString, advice);
+        openMain(language);
+        QCOMPARE(m_sim->control("fault " + fault), QString("ok"));
+        Messages messages;
+        messages.answers = {QMessageBox::Cancel};
+        QTest::mouseClick(m_main->configManager->Read_Command, Qt::LeftButton);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].text, text);
+        const QString details = messages.seen[0].details;
+        QVERIFY2(details.contains(finding), qPrintable(details));
+        QVERIFY2(details.contains(advice), qPrintable(details));
+        QVERIFY2(details.contains(QRegularExpression("COM1 \\(.*\\)(: |：)(Sent|发送) [1-9]")),
+                 qPrintable(details));
+    }
+
     void writeShowsProgressThenHint()
     {
         openMain("Chinese");

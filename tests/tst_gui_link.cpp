@@ -1,10 +1,12 @@
 // What the window tells about the link: the traffic log it saves for support.
 #include "gui_support.h"
 #include "link/requests.h"
+#include "link/port_watch.h"
 #include "link/serial_link.h"
 #include "sim_process.h"
 #include "traffic_command.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -126,6 +128,42 @@ private slots:
 
         m_main->SSTab1->setCurrentIndex(0);
         QCOMPARE(label->text(), port + "\nport lost");
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    // The port list follows the adapter: gone from the list when it is pulled out (the list
+    // then says how to get a port), back when it is plugged in, each entry telling its device.
+    void portListFollowsTheAdapter() {
+        openMain();
+        m_main->show();
+        m_main->SSTab1->setCurrentIndex(3); // "Setup "
+        auto *list = test::child<QComboBox>(m_main.get(), "COM_Combo");
+        auto *hint = test::child<QLabel>(m_main.get(), "NoPort_Label");
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->currentText(), QString("COM1"));
+        QVERIFY2(list->itemData(0, Qt::ToolTipRole).toString().startsWith(m_sim->device()),
+                 qPrintable(list->itemData(0, Qt::ToolTipRole).toString()));
+        QVERIFY(hint->isHidden());
+
+        const int within = PortWatch::IntervalMs + 2000;
+        QVERIFY(m_sim->control("unplug").startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 0, within);
+        QVERIFY(hint->isVisible());
+        QVERIFY2(hint->text().contains("dialout") && hint->text().contains("ports.conf"),
+                 qPrintable(hint->text()));
+        QCOMPARE(m_main->session().port(), QString("COM1")); // still the one chosen
+
+        QVERIFY(m_sim->control("plug").startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, within);
+        QCOMPARE(list->currentText(), QString("COM1"));
+        QVERIFY(!hint->isVisible());
+        QCOMPARE(m_main->session().port(), QString("COM1"));
+        // "Setup " keeps the port open: it opens again as soon as it is back.
+        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        QVERIFY(m_main->session().link().isOpen());
+        QVERIFY2(label->text().endsWith("\nopen, nothing asked yet"), qPrintable(label->text()));
+        m_main->SSTab1->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().contains("\nanswering, last reply "), 3000);
         QVERIFY(m_messages->seen.isEmpty());
     }
 

@@ -435,6 +435,42 @@ private slots:
         QVERIFY(m_messages->seen.isEmpty());
     }
 
+    // What was never read since the port opened is not shown as current: the readings, the
+    // lists, the state banner and the mode lamps stay grey until the module answers, and
+    // turn grey again when the port opens anew.
+    void neverReadValuesAreNotCurrent() {
+        QCOMPARE(m_sim->control("fault silence"), QStringLiteral("ok"));
+        openMain();
+        const QStringList greyed{"Speed_Label", "Bat_Label", "WARN_List", "NORMAL_Label",
+                                 "Test_Misc_Lamp_0", "Test_Misc_Lamp_4"};
+        const auto current = [&] {
+            QStringList current;
+            for (const QString &name : greyed)
+                if (!child(name)->property("stale").toBool())
+                    current << name;
+            return current;
+        };
+        QCOMPARE(current(), QStringList());
+        QCOMPARE(text("Bat_Label"), QStringLiteral("0"));
+        QSignalSpy ticks(&poll(), &monitor::PollCycle::tickFinished);
+        QVERIFY(ticks.wait(5000));
+        QVERIFY(ticks.wait(5000));
+        QCOMPARE(current(), QStringList());
+
+        QCOMPARE(m_sim->control("fault none"), QStringLiteral("ok"));
+        // The re-synchronising tick that is waiting out its time-outs, then a polling tick.
+        QTRY_COMPARE_WITH_TIMEOUT(current(), greyed, 8000);
+        // The banner takes its own colours back.
+        QVERIFY(child("NORMAL_Label")->styleSheet().contains("#00a000"));
+
+        // Another page closes the port; coming back opens it: grey until the next read.
+        m_main->SSTab1->setCurrentIndex(0);
+        m_main->SSTab1->setCurrentIndex(2);
+        QCOMPARE(current(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(current(), greyed, 5000);
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
     void counterAndClockSettings_data() {
         QTest::addColumn<QString>("hours");
         QTest::addColumn<QString>("minutes");

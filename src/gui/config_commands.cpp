@@ -78,9 +78,13 @@ void ConfigCommands::Read_Command_Click()
             m_page.FileLoad_Label->setText(app::tx("msg.moduleCurrentConfig", lang));
             break;
         }
+        SerialLink &link = m_session.link();
+        const LinkFault fault = link.isOpen() ? link.lastFault() : LinkFault{LinkError::NotOpen};
         const auto answer = showMessage(
             window(), {QMessageBox::Warning, app::tx("title.readFailed", lang),
-                      app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel});
+                       app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel,
+                       faultDetails(fault, m_session.portText(), m_session.moduleAddress(),
+                                    link.counters(), lang)});
         if (answer != QMessageBox::Retry)
             break;
     }

@@ -9,6 +9,7 @@
 #include "editing_pages.h"
 #include "frm_password.h"
 #include "link/port_map.h"
+#include "link/port_watch.h"
 #include "live_monitor.h"
 #include "messages.h"
 #include "page_adjust.h"
@@ -30,6 +31,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,10 +95,13 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_session->link().setRetryHandler([this](int, LinkError) {
         const app::Lang lang = m_values.lang();
+        SerialLink &link = m_session->link();
         return showMessage(this, {QMessageBox::Warning, app::tx("title.writeFailed", lang),
                                   app::tx("msg.writeFailed", lang),
-                                  QMessageBox::Retry | QMessageBox::Cancel}) ==
-               QMessageBox::Retry;
+                                  QMessageBox::Retry | QMessageBox::Cancel,
+                                  faultDetails(link.lastFault(), m_session->portText(),
+                                               m_session->moduleAddress(), link.counters(),
+                                               lang)}) == QMessageBox::Retry;
     });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
     connect(configManager->Exit_Command, &QPushButton::clicked, this, &FrmMain::Exit_Command_Click);
@@ -153,6 +158,10 @@ void FrmMain::Form_Load() {
     Fill_Option_Lists();
     Enumerate_Ports();
     showLinkStatus();
+    // Adapters plugged in or pulled out later: the list follows them.
+    m_portWatch = new PortWatch(m_session->link().portMap(), this);
+    connect(m_portWatch, &PortWatch::portsChanged, this, &FrmMain::refreshPorts);
+    m_portWatch->start();
     Stand_Value();
     StandCurve_Value(0);
     for (QTabWidget *tabs : {editConfig->SSTab2, editConfig->SSTab3, editConfig->SSTab4,
@@ -191,11 +200,52 @@ void FrmMain::syncComPortNo() {
     m_values.ComPortNo = int16_t(m_session->link().ComPortNo);
 }
 
+void FrmMain::fillPortList(const QStringList &entries) {
+    QComboBox *list = setup->COM_Combo;
+    const QSignalBlocker quiet(list); // the caller says which entry is chosen
+    list->clear();
+    list->addItems(entries);
+    const PortMap &map = m_session->link().portMap();
+    for (int i = 0; i < entries.size(); ++i)
+        list->setItemData(i, portDescriptionText(describePort(map.device(comNumberOf(entries[i])))),
+                          Qt::ToolTipRole);
+    const QString none = entries.isEmpty() ? app::tx("ports.none", m_values.lang()) : QString();
+    setup->NoPort_Label->setText(none);
+    setup->NoPort_Label->setVisible(entries.isEmpty());
+    list->setToolTip(none);
+}
+
+void FrmMain::refreshPorts() {
+    QComboBox *list = setup->COM_Combo;
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    const QStringList entries = m_session->link().Enumerate_Ports();
+    if (entries == shown)
+        return;
+    const QSignalBlocker quiet(list); // the list follows the session's choice, not the reverse
+    fillPortList(entries);
+    // The chosen port stays chosen while it is away (an adapter plugged in again comes back
+    // under its number): another device is never taken for it. With none chosen yet, the
+    // first that came is; the next page entry that needs the port opens it.
+    QString chosen = m_session->port();
+    if (comNumberOf(chosen) == 0 && !entries.isEmpty()) {
+        chosen = entries.first();
+        m_session->setPort(chosen);
+    }
+    list->setCurrentIndex(entries.indexOf(chosen));
+    // Back on a page that keeps the port open: open it again.
+    if (entries.contains(chosen) && !m_session->link().isOpen() &&
+        m_session->activity() != Activity::Idle)
+        m_session->openPort();
+    showLinkStatus();
+}
+
 void FrmMain::Enumerate_Ports() {
     m_session->closePort();
     QComboBox *list = setup->COM_Combo;
-    list->clear();
-    list->addItems(m_session->link().Enumerate_Ports());
+    fillPortList(m_session->link().Enumerate_Ports());
+    m_session->setPort(list->currentText());
     if (list->count() > 0) {
         list->setCurrentIndex(0);
         COM_Combo_Click();

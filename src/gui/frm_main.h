@@ -9,6 +9,10 @@
 class QLabel;
 class QTabWidget;
 
+namespace trv {
+class PortWatch;
+}
+
 namespace trv::gui {
 
 class AdjustPage;
@@ -72,11 +76,16 @@ private:
     Activity activityOfPages() const;
     void syncComPortNo();
     void showLinkStatus();
+    // Refills the port list with entries, each with what its device is in its tooltip.
+    void fillPortList(const QStringList &entries);
+    // An adapter came or went: the list follows, the chosen port stays chosen.
+    void refreshPorts();
 
     app::AppValues &m_values;
     app::AppPaths m_paths;
     ServiceSession *m_session;
     ModelBinding *m_binding = nullptr;
+    PortWatch *m_portWatch = nullptr;
     bool m_ending = false;
     bool m_gating = false;
     bool m_centred = false;

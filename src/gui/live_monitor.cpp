@@ -25,6 +25,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace trv::gui {
 
 using namespace trv::monitor;
@@ -71,9 +73,24 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
         setLamp(m_page.TXD_Lamp, txd ? LampColour::Green : LampColour::White);
         setLamp(m_page.RXD_Lamp, rxd ? LampColour::Green : LampColour::White);
     });
-    connect(&m_poll, &PollCycle::measurementsShown, this, &LiveMonitor::showLabels);
+    connect(&m_poll, &PollCycle::measurementsShown, this, [this](const LabelTexts &labels) {
+        showLabels(labels);
+        if (!std::exchange(m_measurementsRead, true))
+            showCurrency();
+    });
     connect(&m_poll, &PollCycle::captionsShown, this, &LiveMonitor::showLabels);
-    connect(&m_poll, &PollCycle::statusShown, this, &LiveMonitor::showStatus);
+    connect(&m_poll, &PollCycle::statusShown, this, [this](const StatusView &view) {
+        showStatus(view);
+        if (!std::exchange(m_statusRead, true))
+            showCurrency();
+    });
+    // Values on the page came from the port as it was before: not current until read again.
+    connect(&m_session.link(), &SerialLink::openChanged, this, [this](bool open) {
+        if (!open)
+            return;
+        m_measurementsRead = m_statusRead = false;
+        showCurrency();
+    });
     connect(&m_session, &ServiceSession::voltageColumnChanged, this,
             &LiveMonitor::showVoltageColumn);
     connect(&m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
@@ -131,6 +148,7 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     showRecording();
     setLamp(m_page.TXD_Lamp, LampColour::White);
     setLamp(m_page.RXD_Lamp, LampColour::White);
+    showCurrency();
 }
 
 // --- readings for the trend, the event list and the recording ---
@@ -329,13 +347,24 @@ void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
 }
 
 void LiveMonitor::showStale(bool stale) {
-    // The readings keep the last good values; grey says the module is not answering.
+    m_stale = stale;
+    showCurrency();
+}
+
+void LiveMonitor::showCurrency() {
+    // The readings keep the last good values; grey says they are not current.
+    const bool measurements = m_stale || !m_measurementsRead;
+    const bool status = m_stale || !m_statusRead;
     static const LabelTexts readings = initialMeasurementTexts();
     for (const auto &[name, text] : readings.items())
-        setStale(control(name), stale);
+        setStale(control(name), measurements);
     for (QWidget *list :
          {m_page.GENS_State_List, m_page.MAINS_State_List, m_page.WARN_List, m_page.SHUTDOWN_List})
-        setStale(list, stale);
+        setStale(list, status);
+    // The state banner and the mode lamps come from the status read.
+    setStale(m_page.NORMAL_Label, status);
+    for (Lamp *lamp : m_page.Test_Misc_Lamp)
+        setStale(lamp, status);
 }
 
 } // namespace trv::gui

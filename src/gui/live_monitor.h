@@ -64,6 +64,8 @@ private:
     void showVoltageColumn();
     void showAlarmHeadings(const monitor::AlarmHeadings &headings);
     void showStale(bool stale);
+    // Greys what was not read since the port opened, and what the silent module left.
+    void showCurrency();
     void takeSnapshot(const monitor::ReadingSnapshot &snapshot);
     void showEvents(const std::vector<monitor::Event> &events);
     void showRecording();
@@ -76,6 +78,9 @@ private:
     monitor::Recorder m_recorder;
     monitor::EventLog m_events;
     TrendChart *m_trend;
+    bool m_stale = false;
+    bool m_measurementsRead = false; // since the port opened
+    bool m_statusRead = false;
 };
 
 } // namespace trv::gui

@@ -19,6 +19,8 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message)
     if (handler())
         return handler()(parent, message);
     QMessageBox box(message.icon, message.title, message.text, message.buttons, parent);
+    if (!message.details.isEmpty())
+        box.setDetailedText(message.details);
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -16,6 +16,7 @@ struct Message {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString details = {}; // behind the box's "Details" button when not empty
 };
 
 using MessageHandler = std::function<QMessageBox::StandardButton(QWidget *parent, const Message &)>;

@@ -65,7 +65,13 @@ void Lamp::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(64, 64, 64), 1));
-    p.setBrush(lampColour(lampOf(this)));
+    QColor colour = lampColour(lampOf(this));
+    if (property("stale").toBool()) {
+        // Not current: the colour faded to a grey of its own lightness.
+        const int grey = (qGray(colour.rgb()) + 2 * 200) / 3;
+        colour = QColor(grey, grey, grey);
+    }
+    p.setBrush(colour);
     p.drawEllipse(QRectF(1, 1, m_diameter, m_diameter));
 }
 
@@ -137,6 +143,23 @@ void setStale(QWidget *reading, bool stale) {
     if (!reading || reading->property("stale").toBool() == stale)
         return;
     reading->setProperty("stale", stale);
+    if (qobject_cast<Lamp *>(reading)) {
+        reading->update(); // the lamp paints itself grey
+        return;
+    }
+    // A label coloured by its style sheet (the state banner) takes a grey sheet meanwhile.
+    if (!reading->styleSheet().isEmpty() || reading->property("currentSheet").isValid()) {
+        if (stale) {
+            reading->setProperty("currentSheet", reading->styleSheet());
+            reading->setStyleSheet(QStringLiteral(
+                "QLabel { background: #d0d0d0; color: #969696; font-weight: bold;"
+                " padding: 1px 4px; border: 1px solid #a0a0a0; }"));
+        } else {
+            reading->setStyleSheet(reading->property("currentSheet").toString());
+            reading->setProperty("currentSheet", QVariant());
+        }
+        return;
+    }
     QPalette palette = reading->palette();
     const QPalette normal = QPalette();
     for (const auto role : {QPalette::WindowText, QPalette::Text}) {

@@ -83,8 +83,9 @@ protected:
 // Styles label as a reading of a live page: a sunken white box, its value in bold.
 QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment);
 
-// Greys a reading that shows the value of the last good read while the module does not
-// answer; property "stale" tells which.
+// Greys a reading that is not current: the value of the last good read while the module
+// does not answer, or one not read since the port opened; property "stale" tells which.
+// Lamps fade to grey; a label coloured by a style sheet turns grey and gets it back.
 void setStale(QWidget *reading, bool stale);
 
 } // namespace trv::gui

@@ -30,8 +30,13 @@ SetupPage::SetupPage(QWidget *parent) : QWidget(parent) {
     auto *comms = new QFormLayout(Frame2_81);
     comms->setContentsMargins(16, 16, 16, 16);
     comms->setHorizontalSpacing(20);
-    comms->setVerticalSpacing(12);
+    comms->setVerticalSpacing(8);
     comms->addRow(Label66_9, COM_Combo);
+    NoPort_Label = named<QLabel>("NoPort_Label", Frame2_81);
+    NoPort_Label->setWordWrap(true);
+    NoPort_Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    NoPort_Label->hide();
+    comms->addRow(NoPort_Label);
     comms->addRow(Label66_0, Label66_5);
     comms->addRow(Label66_1, Label66_7);
     comms->addRow(Label66_2, Label66_10);
@@ -60,7 +65,12 @@ SetupPage::SetupPage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
-    layout->addWidget(Frame2_81, 1, Qt::AlignTop);
+    // A column rather than a top alignment: the wrapped no-port text gets the height it
+    // needs at the frame's real width.
+    auto *left = new QVBoxLayout;
+    left->addWidget(Frame2_81);
+    left->addStretch();
+    layout->addLayout(left, 1);
     layout->addWidget(Frame2_82, 1);
 }
 

@@ -18,6 +18,7 @@ public:
     QGroupBox *Frame2_81; // "Communications settings"
     QLabel *Label66_9;
     QComboBox *COM_Combo;
+    QLabel *NoPort_Label; // how to get a port, while the list is empty
     QLabel *Label66_0, *Label66_5;  // baud rate
     QLabel *Label66_1, *Label66_7;  // data bits
     QLabel *Label66_2, *Label66_10; // parity

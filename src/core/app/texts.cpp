@@ -504,7 +504,6 @@ constexpr TextRow Rows[] = {
     {"link.lost", "port lost", "端口丢失"},
     {"link.counters", "Sent %1, answered %2, time-outs %3, rejected %4",
      "发送 %1，应答 %2，超时 %3，拒收 %4"},
-    {"link.details", "What went wrong: %1", "故障：%1"},
     {"link.detailsTry", "What to try:", "建议："},
     {"link.detailsNotOpen", "The port %1 could not be opened: choose a port on the Setup page.",
      "端口 %1 无法打开：请在设置页选择端口。"},

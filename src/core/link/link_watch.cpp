@@ -109,4 +109,22 @@ ProbeTally tallyOfFault(const LinkFault &fault) {
     return t;
 }
 
+QString faultDetails(const LinkFault &fault, const QString &portText, int address,
+                     const LinkCounters &counters, Language lang) {
+    QStringList lines;
+    if (fault.error == LinkError::NotOpen) {
+        lines << app::tx("link.detailsNotOpen", lang).arg(portText);
+    } else {
+        const Diagnosis d = diagnose(tallyOfFault(fault), address, lang);
+        lines << d.summary;
+        if (!d.advice.isEmpty()) {
+            lines << QString() << app::tx("link.detailsTry", lang);
+            for (const QString &advice : d.advice)
+                lines << QStringLiteral("- ") + advice;
+        }
+    }
+    lines << QString() << app::tx("link.line", lang).arg(portText, linkCountersText(counters, lang));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace trv

@@ -51,5 +51,9 @@ QString linkCountersText(const LinkCounters &counters, Language lang);
 // What the outcome of one failed exchange tells, in the terms of the diagnosis.
 struct ProbeTally;
 ProbeTally tallyOfFault(const LinkFault &fault);
+// The diagnosis of a failed exchange in plain words with what to try, and the counters:
+// the details of a "Communication failure!" message.
+QString faultDetails(const LinkFault &fault, const QString &portText, int address,
+                     const LinkCounters &counters, Language lang);
 
 } // namespace trv

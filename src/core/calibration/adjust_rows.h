@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/language.h"
+
 #include <cstdint>
 #include <span>
 
@@ -21,10 +23,7 @@ enum class RowKind {
     Offset,     // 3000 + coefficient scales the reading; 0 is neutral
 };
 
-struct BiText {
-    const char *en;
-    const char *zh;
-};
+using trv::BiText;
 
 struct AdjustRow {
     int group;

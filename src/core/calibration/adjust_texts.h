@@ -13,9 +13,6 @@ QString warnTitle(Language lang);
 // The text of a refused row; empty for Refusal::None.
 QString refusalText(Refusal refusal, Language lang);
 
-// A BiText of the row and group tables in lang.
-inline QString pick(const BiText &text, Language lang) {
-    return QString::fromUtf8(lang == Language::Chinese ? text.zh : text.en);
-}
+using trv::pick;
 
 } // namespace trv::calibration

@@ -13,14 +13,8 @@ namespace trv::monitor {
 // The language chosen at login.
 using Lang = trv::app::Lang;
 
-struct BiText {
-    const char *en;
-    const char *zh;
-};
-
-inline QString pick(const BiText &text, Lang lang) {
-    return QString::fromUtf8(lang == Lang::Chinese ? text.zh : text.en);
-}
+using trv::BiText;
+using trv::pick;
 
 // --- module state line ---
 

@@ -1,5 +1,6 @@
 #include "app/password_file.h"
 #include "app/password_hash.h"
+#include "captions.h"
 #include "file_faults.h"
 #include "frm_access.h"
 #include "frm_password.h"
@@ -162,6 +163,24 @@ private slots:
         QVERIFY(masters.open(QIODevice::WriteOnly));
         masters.write("level4=" + *hashPassword(Master5) + "\nlevel5=" + *hashPassword(Master6) +
                       "\n");
+    }
+
+    // Every caption row of a window finds a control that takes it: a renamed control
+    // would otherwise keep its caption in the other language without a word.
+    void everyCaptionRowFindsItsControl() {
+        AppValues values = test::userValues(5, QStringLiteral("English"));
+        const auto main = openMain(values, PortMap());
+        FrmAccess access(values, paths());
+        FrmPassword password(Lang::Chinese);
+        const std::pair<QWidget *, QString> windows[] = {
+            {main.get(), "FrmMain"}, {&access, "FrmAccess"}, {&password, "FrmPassword"}};
+        for (const auto &[window, key] : windows) {
+            for (const Lang lang : {Lang::English, Lang::Chinese}) {
+                QStringList unmatched;
+                QVERIFY(applyCaptions(window, key, lang, &unmatched) > 0);
+                QVERIFY2(unmatched.isEmpty(), qPrintable(unmatched.join(", ")));
+            }
+        }
     }
 
     void loginLandsOnItsPage_data() {

@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -624,6 +627,31 @@ private slots:
         QCOMPARE(tx("msg.exitConfirm", Lang::English), QStringLiteral("Do you make sure to exit?"));
         QCOMPARE(tx("title.exitConfirm", Lang::Chinese), QStringLiteral("警  告"));
         QCOMPARE(languageOf(QStringLiteral("english")), Lang::English);
+    }
+
+    // Every key the programs ask tx() for by name is in the table: a missing one would
+    // show the key itself to the user.
+    void everyTextKeyInUseExists() {
+        QSet<QString> keys;
+        for (const TextRow &row : textRows())
+            keys.insert(QString::fromUtf8(row.key));
+        static const QRegularExpression call(QStringLiteral("\\btx\\(\\s*\"([^\"]+)\""));
+        QStringList missing;
+        int calls = 0;
+        QDirIterator files(QStringLiteral(TRV572_SOURCE_DIR "/src"), {"*.cpp", "*.h"},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const auto &m : call.globalMatch(text)) {
+                ++calls;
+                if (!keys.contains(m.captured(1)))
+                    missing << QFileInfo(file.fileName()).fileName() + ": " + m.captured(1);
+            }
+        }
+        QVERIFY(calls > 50);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 };
 

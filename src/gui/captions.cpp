@@ -57,7 +57,8 @@ bool applyOne(QWidget *window, QWidget *target, const QString &property, const Q
 
 } // namespace
 
-int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang) {
+int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang,
+                  QStringList *unmatched) {
     static const QRegularExpression range(QStringLiteral("^(.*_)(\\d+)\\.\\.(\\d+)$"));
     const QString prefix = windowKey + QLatin1Char('.');
     int applied = 0;
@@ -90,10 +91,14 @@ int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang) {
         const QString text = app::tx(row.key, lang);
         for (const QString &n : names) {
             QWidget *target = findControl(window, n);
-            if (target && applyOne(window, target, property, text))
+            if (target && applyOne(window, target, property, text)) {
                 ++applied;
-            else if (target)
+                continue;
+            }
+            if (target)
                 qWarning() << "trv572: caption row" << key << "does not fit" << target;
+            if (unmatched)
+                *unmatched << key + QStringLiteral(": ") + n;
         }
     }
     return applied;

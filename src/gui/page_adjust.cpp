@@ -53,9 +53,8 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
 
     std::array<QGridLayout *, Groups> grids{};
     for (int g = 0; g < Groups; ++g) {
-        // Design texts are Chinese; the English captions come with the window's captions.
+        // Captions come with the window's captions, from the text table.
         Frame8[g] = namedElement<QGroupBox>("Frame8", g, this);
-        Frame8[g]->setTitle(pick(groups[g].caption, Language::Chinese));
         grids[g] = new QGridLayout(Frame8[g]);
         grids[g]->setContentsMargins(12, 8, 12, 8);
         grids[g]->setHorizontalSpacing(10);
@@ -69,7 +68,6 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
         const AdjustRow &row = rows[r];
         QGroupBox *frame = Frame8[row.group];
         LblCaption[r] = namedElement<QLabel>("LblCaption", r, frame);
-        LblCaption[r]->setText(pick(row.caption, Language::Chinese));
         LblAdjDis[r] = namedElement<QLabel>("LblAdjDis", r, frame);
         LblAdjDis[r]->setText(QString::fromLatin1(row.initialReading));
         LblAdjDis[r]->setFrameShape(QFrame::Panel);
@@ -86,7 +84,6 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
         UDAdjDis[r]->setRange(row.spinMin, row.spinMax);
         UDAdjDis[r]->setBuddy(TxtAdjDis[r]);
         Command2[r] = namedElement<QPushButton>("Command2", r, frame);
-        Command2[r]->setText(QStringLiteral("设置"));
         Command2[r]->setFixedWidth(ButtonWidth);
         connect(Command2[r], &QPushButton::clicked, this, [this, r] {
             if (m_cycle)
@@ -110,9 +107,7 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
 
     for (int g = 0; g < Groups; ++g) {
         Command3[g] = namedElement<QPushButton>("Command3", g, Frame8[g]);
-        Command3[g]->setText(QStringLiteral("设置全部"));
         Command4[g] = namedElement<QPushButton>("Command4", g, Frame8[g]);
-        Command4[g]->setText(QStringLiteral("设置默认"));
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         for (QPushButton *b : {Command3[g], Command4[g]}) {
@@ -133,7 +128,7 @@ AdjustPage::AdjustPage(QWidget *parent) : QWidget(parent) {
         Frame8[g]->setVisible(groups[g].shown);
     }
 
-    Label5 = new QLabel(QStringLiteral("通讯状态："), this);
+    Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     ShpTxd = lamp("ShpTxd", this);
     ShpRxd = lamp("ShpRxd", this);

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "editing/language.h"
-
 #include <cstdint>
 #include <span>
 
-// The rows and groups of the "Adjust" page: what each row reads, which coefficient
-// it corrects and how, and what the group buttons write.
+// The rows and groups of the "Adjust" page: what each row reads, which coefficient it
+// corrects and how, and what the group buttons write. Their captions are in the text table.
 namespace trv::calibration {
 
 constexpr int RowCount = 15;
@@ -23,11 +21,8 @@ enum class RowKind {
     Offset,     // 3000 + coefficient scales the reading; 0 is neutral
 };
 
-using trv::BiText;
-
 struct AdjustRow {
     int group;
-    BiText caption;             // LblCaption
     bool shown;                 // fixed for the whole run
     int readingRegister;        // measurement-block register; -1: never updated
     const char *initialReading; // LblAdjDis
@@ -44,7 +39,6 @@ struct RegisterValue {
 };
 
 struct AdjustGroup {
-    BiText caption;                          // Frame8
     bool shown;                              // the whole group with its buttons
     std::span<const int> setAllOrder;        // rows "Set All" computes, in this order
     std::span<const RegisterValue> defaults; // what "Default" writes, in this order

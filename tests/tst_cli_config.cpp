@@ -232,6 +232,21 @@ private slots:
         QCOMPARE(o["verification"].toString(), "match");
     }
 
+    // The version read before a write goes to --address, not to the address the file
+    // carries (the session follows a loaded configuration's address; --address wins).
+    void writeReadsTheVersionAtTheGivenAddress() {
+        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--address", "7"});
+        QVERIFY(m_sim->start());
+        const QString file = save("unit.Qcf", fileOf()); // the start-up address, 1
+        const QString record = path("address.jsonl");
+        const CtlRun r = ctl({"--address", "7", "write-config", "--record", record, file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonObject o = records(record).value(0);
+        QCOMPARE(o["address"].toInt(), 7);
+        QCOMPARE(o["module_version"].toString(), "2.0");
+        QCOMPARE(o["result"].toString(), "ok");
+    }
+
     // Bad input: nothing is reported as success, and the record says so.
     void badInputFails_data() {
         QTest::addColumn<QString>("file");

@@ -84,8 +84,11 @@ std::shared_ptr<TrafficLog> traceLog()
     return log;
 }
 
-bool openLink(SerialLink &link, const Options &options, QString *error)
+bool openSession(ServiceSession &session, const Options &options, QString *error)
 {
+    SerialLink &link = session.link();
+    // --address is the module's address, whatever a configuration loaded before says.
+    session.setModuleAddress(uint8_t(options.address));
     if (!options.trace.isEmpty())
         link.shareTraffic(traceLog());
     QString entry = options.port;
@@ -97,20 +100,14 @@ bool openLink(SerialLink &link, const Options &options, QString *error)
         }
         entry = ports.first();
     }
+    session.setPort(entry);
     const int comNo = comNumberOf(entry);
-    PortState state;
-    QString device;
-    if (comNo > 0) {
-        if (comNo < FirstComPort || comNo > LastComPort) {
-            *error = QStringLiteral("%1 is not a port of the list COM1..COM16").arg(entry);
-            return false;
-        }
-        device = link.portMap().device(comNo);
-        state = link.choosePort(comNo);
-    } else {
-        device = entry;
-        state = link.openDevice(entry);
+    if (comNo > 0 && (comNo < FirstComPort || comNo > LastComPort)) {
+        *error = QStringLiteral("%1 is not a port of the list COM1..COM16").arg(entry);
+        return false;
     }
+    const QString device = comNo > 0 ? link.portMap().device(comNo) : entry;
+    const PortState state = session.openChosenPort();
     if (state != PortState::Usable) {
         // A network link says itself what went wrong: refused, no answer, unknown host.
         const QString why = isTcpUrl(device) && !link.openError().isEmpty()

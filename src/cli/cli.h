@@ -2,6 +2,7 @@
 
 #include "editing/language.h"
 #include "link/serial_link.h"
+#include "session/service_session.h"
 
 #include <QCommandLineOption>
 #include <QHash>
@@ -69,10 +70,12 @@ void setCurrentCommand(const QString &name);
 // Notes go to stderr so stdout stays machine-readable; --quiet silences them.
 void note(const QString &message);
 
-// Opens the port the options name; on failure returns false with a one-line reason.
-bool openLink(SerialLink &link, const Options &options, QString *error);
+// Sets the command's session up as the options say (--address, --trace and the port: the
+// first probed one when none is named) and opens the port; on failure returns false with a one-line reason, the port still
+// chosen so that a later page entry can retry it.
+bool openSession(ServiceSession &session, const Options &options, QString *error);
 QString portStateText(PortState state, const QString &device);
-// The traffic of every link openLink opened in this run (--trace).
+// The traffic of every session opened in this run (--trace).
 std::shared_ptr<TrafficLog> traceLog();
 
 editing::Language languageOf(const Options &options);

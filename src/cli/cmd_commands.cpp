@@ -14,16 +14,16 @@ Lang langOf(const Options &options) {
     return options.lang == "zh" ? Lang::Chinese : Lang::English;
 }
 
-// Opens the link with the retry count of the options; false with the reason.
-bool prepare(SerialLink &link, const Options &options, QString *error) {
+// Opens the session with the retry count of the options; false with the reason.
+bool prepare(ServiceSession &session, const Options &options, QString *error) {
     const int retries = options.retries;
-    link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
-    return openLink(link, options, error);
+    session.link().setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
+    return openSession(session, options, error);
 }
 
-QString describe(const QList<RegisterWrite> &writes) {
+QString describe(const QList<monitor::RegisterWrite> &writes) {
     QStringList parts;
-    for (const RegisterWrite &w : writes)
+    for (const monitor::RegisterWrite &w : writes)
         parts << QStringLiteral("%1=%2").arg(w.reg).arg(w.value);
     return parts.join(' ');
 }
@@ -31,10 +31,11 @@ QString describe(const QList<RegisterWrite> &writes) {
 int sendPlan(const Options &options, const QString &what, const WritePlan &plan) {
     if (!plan.ok())
         return fail(what + ": " + plan.error, ExitUsage);
-    SerialLink link;
+    ServiceSession session(languageOf(options));
     QString error;
-    if (!prepare(link, options, &error))
+    if (!prepare(session, options, &error))
         return fail(error);
+    SerialLink &link = session.link();
     const int written = writeChain(link, plan.writes);
     if (written < plan.writes.size()) {
         return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
@@ -63,12 +64,13 @@ int runCommand(const Options &options, const QStringList &args) {
     if (found == std::end(names))
         return fail("unknown remote command " + args[0] + " (start, stop, auto, manual)",
                     ExitUsage);
-    SerialLink link;
+    ServiceSession session(languageOf(options));
     QString error;
-    if (!prepare(link, options, &error))
+    if (!prepare(session, options, &error))
         return fail(error);
+    SerialLink &link = session.link();
     const int bit = int(found->command);
-    if (!sendRemoteCommand(link, uint8_t(options.address), bit))
+    if (!sendRemoteCommand(link, session.moduleAddress(), bit))
         return fail(QStringLiteral("remote command %1 was not answered: %2")
                         .arg(args[0], linkFaultText(link.lastFault())));
     QTextStream(stdout) << "command " << args[0] << ": bit " << bit << " sent\n";

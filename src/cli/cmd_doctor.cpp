@@ -81,10 +81,12 @@ int runDoctor(const Options &options, const QStringList &args)
         return fail("doctor takes no arguments", ExitUsage);
     if (options.isSet("all") && !options.isSet("scan"))
         return fail("--all goes with --scan", ExitUsage);
-    SerialLink link;
+    ServiceSession session(languageOf(options));
     QString error;
-    if (!openLink(link, options, &error))
+    if (!openSession(session, options, &error))
         return fail(error);
+    SerialLink &link = session.link();
+    // The scan asks every address in turn, not the session's.
     if (options.isSet("scan"))
         return scan(link, options);
 
@@ -92,7 +94,7 @@ int runDoctor(const Options &options, const QStringList &args)
     QString version;
     for (int i = 0; i < DoctorTries && !tally.portLost; ++i) {
         const auto &r = requests::Version;
-        link.Read(uint8_t(options.address), r.func, int16_t(r.start), r.count, r.replySize);
+        link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize);
         count(tally, link.lastFault());
         if (link.lastError() == LinkError::None)
             version = versionOf(link);

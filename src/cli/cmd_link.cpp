@@ -51,12 +51,13 @@ int runVersion(const Options &options, const QStringList &args)
 {
     if (!args.isEmpty())
         return fail("version takes no arguments", ExitUsage);
-    SerialLink link;
+    ServiceSession session(languageOf(options));
     QString error;
-    if (!openLink(link, options, &error))
+    if (!openSession(session, options, &error))
         return fail(error);
+    SerialLink &link = session.link();
     const auto &r = requests::Version;
-    if (!link.Read(uint8_t(options.address), r.func, int16_t(r.start), r.count, r.replySize))
+    if (!link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize))
         return fail("version read failed: " + linkFaultText(link.lastFault()));
     const uint16_t reg = replyRegister(link.Reply_Buf, r.start, requests::VersionRegister);
     const auto version = versionNumberText(reg);

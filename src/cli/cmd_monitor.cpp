@@ -165,34 +165,28 @@ int runMonitor(const Options &options, const QStringList &args) {
         return fail("--mqtt publishes every tick until stopped; it does not go with --once",
                     ExitUsage);
 
-    SerialLink link;
+    ServiceSession session(lang);
+    SerialLink &link = session.link();
+    PollCycle &poll = session.poll();
     const int retries = options.retries;
     link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
-    // An unplugged module is awaited on the port the monitor started on, never on
-    // whichever other port answers the probe first.
-    Options reopen = options;
-    if (!openLink(link, options, &error)) {
+    session.setSampleInterval(choices.intervalMs);
+    // An unplugged module is awaited on the port the monitor started on (the live page
+    // entry of each re-synchronising tick reopens it), never on whichever other port
+    // answers the probe first. Without --port and before any port opened, the first
+    // probed port is looked for again before each such tick.
+    const bool opened = openSession(session, options, &error);
+    const bool unpinned = !opened && options.port.isEmpty();
+    if (!opened) {
         // A service keeps trying and tells the broker the module is away.
         if (!mqttWanted)
             return fail(error);
         note(error + "; retrying");
-    } else if (reopen.port.isEmpty()) {
-        reopen.port = comEntry(link.ComPortNo);
     }
-
-    PollCycle poll(link);
-    link.setModuleAddress(uint8_t(options.address));
-    poll.setLanguage(lang);
+    if (unpinned)
+        session.setPort(link.Enumerate_Ports().value(0));
 
     bool stopping = false;
-    // The page entry of a re-synchronising tick: reopen a port that was lost.
-    poll.setPageEntry([&] {
-        if (!stopping && !link.isOpen()) {
-            QString ignored;
-            openLink(link, reopen, &ignored);
-        }
-        poll.readCaptions();
-    });
 
     // A label a reading leaves alone keeps its text, as on the page: the state line
     // keeps the last state shown ("State delay" at first) for a state it does not show.
@@ -250,8 +244,10 @@ int runMonitor(const Options &options, const QStringList &args) {
         out.flush();
     };
 
-    // The page entry, as when the Remote supervision page is shown.
-    const bool captionsOk = poll.readCaptions();
+    // The page entry, as when the Remote supervision page is shown: the caption block is
+    // read and the polling starts.
+    session.setActivity(Activity::Live);
+    const bool captionsOk = !session.resyncPending();
 
     if (once) {
         if (!captionsOk)
@@ -287,9 +283,10 @@ int runMonitor(const Options &options, const QStringList &args) {
         QObject::connect(stop.notifier(), &QSocketNotifier::activated, [&] {
             stop.drain();
             stopping = true;
-            // Ends a waiting exchange at once; the rest of the tick fails fast.
+            // Ends a waiting exchange at once; the rest of the tick fails fast, and a
+            // live page entry still waiting is superseded: no port reopens, no timer starts.
             link.abort();
-            link.closePort();
+            session.setActivity(Activity::Idle);
             loop.quit();
         });
     }
@@ -313,6 +310,8 @@ int runMonitor(const Options &options, const QStringList &args) {
     QObject::connect(&poll, &PollCycle::tickFinished, [&](bool polled, bool m, bool s) {
         if (stopping)
             return;
+        if (unpinned && !link.isOpen())
+            session.setPort(link.Enumerate_Ports().value(0));
         if (choices.events) {
             if (snapshot) {
                 const QDateTime time = snapshot->time;
@@ -333,14 +332,12 @@ int runMonitor(const Options &options, const QStringList &args) {
             loop.quit();
         }
     });
-    QTimer timer;
-    timer.setInterval(choices.intervalMs);
-    QObject::connect(&timer, &QTimer::timeout, &poll, &PollCycle::Sample_Timer_Tick);
-    timer.start();
+    // Sample_Timer ticks every --interval; the first readings come at once.
     QTimer::singleShot(0, &poll, &PollCycle::Sample_Timer_Tick);
     loop.exec();
     // What the link did over the run, on standard error: standard output stays the readings.
-    note(QStringLiteral("--- %1 ---").arg(linkPortText(reopen.port, link.portMap(), lang)));
+    note(QStringLiteral("--- %1 ---").arg(unpinned ? linkPortText({}, link.portMap(), lang)
+                                                   : session.portText()));
     note(linkCountersText(link.counters(), lang));
     if (publisher) {
         publisher->stop();

@@ -41,14 +41,17 @@ int runReadConfig(const Options &options, const QStringList &args)
     if (!args.isEmpty() || !options.isSet("output"))
         return fail("usage: read-config -o FILE.Qcf", ExitUsage);
     const QString out = options.value("output");
-    SerialLink link;
-    QString error;
-    if (!openLink(link, options, &error))
-        return fail(error);
-    ConfigModel model(languageOf(options));
+    ServiceSession session(languageOf(options));
+    ConfigModel &model = session.config();
+    // Before the session takes --address: the start-up values carry an address of their own.
     model.Stand_Value();
+    QString error;
+    if (!openSession(session, options, &error))
+        return fail(error);
+    const SerialLink &link = session.link();
     note("read: reading the configuration");
-    const ConfigReadResult read = readConfigImage(link, uint8_t(options.address));
+    ConfigReadResult read;
+    session.readConfiguration(&read);
     using Outcome = ConfigReadResult::Outcome;
     // The read stops at the first exchange that fails, so the link's last fault is its.
     if (read.outcome == Outcome::PortFailed)
@@ -62,7 +65,6 @@ int runReadConfig(const Options &options, const QStringList &args)
     else
         note("read: " + notAVersionText(versionRegister) +
              "; read as a module of version 1.6 or older");
-    model.EditConfig_Value(read.image);
     if (!saveFrom(model, out, &error))
         return fail(error);
     note("read: saved " + fileLabel(out, true));

@@ -67,7 +67,8 @@ QString faultDetail(const SerialLink &link, ConfigReadResult::Outcome outcome) {
 
 class WriteRun {
 public:
-    WriteRun(const Options &options, const WriteArgs &args) : m_options(options), m_args(args) {
+    WriteRun(const Options &options, const WriteArgs &args)
+        : m_options(options), m_args(args), m_session(languageOf(options)) {
         m_record.time = QDateTime::currentDateTime();
         m_record.address = options.address;
         m_record.fileName = args.file == QLatin1String("-") ? fileLabel(args.file)
@@ -83,13 +84,14 @@ public:
 private:
     // Ends the command: the record (if asked) is written whatever happened.
     int finish(int code, const QString &error = {});
-    bool writeFull(SerialLink &link, const QList<ConfigModel::EncodedItem> &items);
-    bool writeChanges(SerialLink &link, const QList<ConfigModel::EncodedItem> &items);
-    bool verify(SerialLink &link, const QByteArray &sent);
+    bool writeFull();
+    bool writeChanges(const QList<ConfigModel::EncodedItem> &items);
+    bool verify(const QByteArray &sent);
     bool saveReport(const QByteArray &image, const Coverage &coverage, QString *error);
 
     const Options &m_options;
     const WriteArgs &m_args;
+    ServiceSession m_session;
     ProductionRecord m_record;
     QElapsedTimer m_clock;
     QString m_failure;
@@ -111,12 +113,11 @@ int WriteRun::finish(int code, const QString &error) {
     return code;
 }
 
-bool WriteRun::writeFull(SerialLink &link, const QList<ConfigModel::EncodedItem> &items) {
+bool WriteRun::writeFull() {
     ConfigWriteHooks hooks;
     cmdline::Progress progress("write");
     hooks.progress = [&progress](int percent) { progress.update(percent); };
-    const ConfigWriteResult result =
-        writeConfigItems(link, items, uint8_t(m_options.address), hooks);
+    const ConfigWriteResult result = m_session.writeConfiguration(hooks);
     m_record.moduleVersion = result.version;
     m_record.registersWritten = result.registersWritten;
     using O = ConfigWriteResult::Outcome;
@@ -148,13 +149,12 @@ bool WriteRun::writeFull(SerialLink &link, const QList<ConfigModel::EncodedItem>
     return true;
 }
 
-bool WriteRun::writeChanges(SerialLink &link, const QList<ConfigModel::EncodedItem> &items) {
+bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
     note("write: reading the module to find the changes");
     ConfigWriteHooks hooks;
     cmdline::Progress progress("write");
     hooks.progress = [&progress](int percent) { progress.update(percent); };
-    const ChangedWriteResult result =
-        writeChangedOnly(link, items, uint8_t(m_options.address), languageOf(m_options), hooks);
+    const ChangedWriteResult result = m_session.writeChangedConfiguration(items, hooks);
     m_record.moduleVersion = result.version;
     m_record.registersWritten = result.registersWritten;
     using O = ChangedWriteResult::Outcome;
@@ -162,7 +162,7 @@ bool WriteRun::writeChanges(SerialLink &link, const QList<ConfigModel::EncodedIt
     case O::ReadFailed:
         m_failure = "cannot read the module, nothing written: " +
                     readFailureText(result.readOutcome, Language::English) +
-                    faultDetail(link, result.readOutcome);
+                    faultDetail(m_session.link(), result.readOutcome);
         return false;
     case O::Failed:
         m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 of %3 changed "
@@ -186,10 +186,10 @@ bool WriteRun::writeChanges(SerialLink &link, const QList<ConfigModel::EncodedIt
     return true;
 }
 
-bool WriteRun::verify(SerialLink &link, const QByteArray &sent) {
+bool WriteRun::verify(const QByteArray &sent) {
     note("verify: reading the configuration back");
     const Language lang = languageOf(m_options);
-    m_verified = verifyConfig(link, uint8_t(m_options.address), sent, lang);
+    m_verified = m_session.verifyConfiguration(sent);
     const VerifyResult &v = *m_verified;
     m_record.verification = verifyKeyword(v);
     if (v.version)
@@ -200,7 +200,7 @@ bool WriteRun::verify(SerialLink &link, const QByteArray &sent) {
     if (v.outcome != VerifyResult::Outcome::Match) {
         m_failure = verifySummary(v, lang);
         if (v.outcome == VerifyResult::Outcome::ReadFailed)
-            m_failure += faultDetail(link, v.readOutcome);
+            m_failure += faultDetail(m_session.link(), v.readOutcome);
         return false;
     }
     note("verify: " + verifySummary(v, lang));
@@ -229,8 +229,7 @@ int WriteRun::run() {
     if (!readFile(m_args.file, &content, &error))
         return finish(ExitFailed, error);
     m_record.fileSha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-    const Language lang = languageOf(m_options);
-    ConfigModel model(lang);
+    ConfigModel &model = m_session.config();
     model.Stand_Value();
     const QcfLoad load = LoadConfigVal1(model, content);
     if (load.result != QcfLoadResult::Loaded)
@@ -239,13 +238,13 @@ int WriteRun::run() {
     if (!items)
         return finish(ExitFailed, error);
 
-    SerialLink link;
-    Options options = m_options;
-    if (options.port.isEmpty())
-        options.port = link.Enumerate_Ports().value(0);
-    m_record.port = options.port;
-    if (!openLink(link, options, &error))
+    // The version is read at --address, not at the address the file holds: the session
+    // takes --address after the file was loaded.
+    const bool opened = openSession(m_session, m_options, &error);
+    m_record.port = m_session.port();
+    if (!opened)
         return finish(ExitFailed, error);
+    SerialLink &link = m_session.link();
     const int retries = m_options.retries;
     link.setRetryHandler([retries, &link](int attempt, LinkError) {
         note(QStringLiteral("write: %1, attempt %2")
@@ -254,12 +253,12 @@ int WriteRun::run() {
         return attempt <= retries;
     });
 
-    const bool written = m_args.changedOnly ? writeChanges(link, *items) : writeFull(link, *items);
+    const bool written = m_args.changedOnly ? writeChanges(*items) : writeFull();
     if (!written)
         return finish(ExitFailed, m_failure);
     const QByteArray sent = ConfigModel::imageOf(*items);
     // Changes only is proven always: it rests on a read that may have raced a change.
-    const bool proven = !(m_args.verify || m_args.changedOnly) || verify(link, sent);
+    const bool proven = !(m_args.verify || m_args.changedOnly) || verify(sent);
     if (!m_args.report.isEmpty()) {
         // The sheet shows what the module was found to hold, else what was sent.
         const bool readBack = m_verified && !m_verified->found.isEmpty();

@@ -13,22 +13,22 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
     const Language lang = languageOf(m_options);
     if (name == QLatin1String("module")) {
         if (!m_module) {
-            m_link = std::make_unique<SerialLink>();
-            if (!openLink(*m_link, m_options, error))
+            m_session = std::make_unique<ServiceSession>(lang);
+            if (!openSession(*m_session, m_options, error))
                 return false;
-            const ConfigReadResult read = readConfigImage(*m_link, uint8_t(m_options.address));
+            const ConfigReadResult read = m_session->readModuleConfiguration();
             if (read.outcome != ConfigReadResult::Outcome::Ok) {
                 *error = QStringLiteral("cannot read the module: %1")
                              .arg(readFailureText(read.outcome, Language::English));
                 // The read stops at the first exchange that fails, so the link's last
                 // fault is its.
                 if (read.outcome != ConfigReadResult::Outcome::PortFailed)
-                    *error += " (" + linkFaultText(m_link->lastFault()) + ")";
+                    *error += " (" + linkFaultText(m_session->link().lastFault()) + ")";
                 return false;
             }
             m_module = SourceConfig{name,         app::tx("report.sourceModule", lang),
                                     read.image,   Coverage::ofModule(*read.version),
-                                    read.version, m_options.address};
+                                    read.version, int(m_session->moduleAddress())};
         }
         *out = *m_module;
         return true;

@@ -30,7 +30,7 @@ public:
 
 private:
     const Options &m_options;
-    std::unique_ptr<SerialLink> m_link;
+    std::unique_ptr<ServiceSession> m_session;
     std::optional<SourceConfig> m_module;
 };
 

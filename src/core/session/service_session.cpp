@@ -107,6 +107,12 @@ bool ServiceSession::openPort() {
     return m_link->isOpen() || m_link->openDevice(m_port) == PortState::Usable;
 }
 
+PortState ServiceSession::openChosenPort() {
+    // The entry stays as given: messages name the port as the user wrote it.
+    const int comNo = comNumberOf(m_port);
+    return comNo > 0 ? m_link->choosePort(comNo) : m_link->openDevice(m_port);
+}
+
 void ServiceSession::closePort() {
     m_link->closePort();
 }
@@ -170,6 +176,10 @@ void ServiceSession::end() {
         timer->stop();
     m_link->abort(); // a waiting exchange ends now
     m_link->closePort();
+}
+
+void ServiceSession::setSampleInterval(int ms) {
+    m_sampleTimer->setInterval(ms);
 }
 
 // --- the configuration ---

@@ -68,6 +68,9 @@ public:
     void setActivity(Activity activity, Entry entry = Entry::Page);
     // The program ends: every timer stops, a waiting exchange ends, the port closes.
     void end();
+    // The period of Sample_Timer, one second unless a view asks for another (trv572ctl
+    // monitor --interval).
+    void setSampleInterval(int ms);
 
     // --- the port ---
     // The port the activities open: a list entry ("COM3") or, from trv572ctl, a device path.
@@ -75,6 +78,9 @@ public:
     QString port() const { return m_port; }
     // Opens the chosen port unless one is open; false when it cannot be opened.
     bool openPort();
+    // Opens the chosen port now, closing one that is open, and says why it did not open
+    // (link().openError() tells more of a network link): the port choice of trv572ctl.
+    PortState openChosenPort();
     void closePort();
     // The port choice of "Setup ": reopens on comNo; when it opened, polling stops.
     PortState choosePort(int comNo);

@@ -30,6 +30,26 @@ private slots:
         QVERIFY(!watch.presentPorts().contains(device));
     }
 
+    // Listing the system's ports costs milliseconds of udev work: a tick lists them again
+    // only after /dev changed, so a window left open costs nothing measurable.
+    void ticksListTheSystemPortsOnlyAfterAChange() {
+#ifdef Q_OS_LINUX
+        QTemporaryDir dir;
+        PortMap map;
+        map.applyText(QStringLiteral("COM1=%1").arg(dir.filePath("ttyFAKE1")));
+        PortWatch watch(map);
+        watch.start();
+        watch.check();
+        const int scans = watch.systemScans();
+        QVERIFY(scans >= 1);
+        for (int i = 0; i < 5; ++i)
+            watch.check();
+        QCOMPARE(watch.systemScans(), scans);
+#else
+        QSKIP("/dev is watched on Linux only");
+#endif
+    }
+
     void descriptionOfAnUnlistedDevice() {
         const PortDescription d = describePort(QStringLiteral("/tmp/no-such-tty"));
         QVERIFY(!d.present);

@@ -37,6 +37,16 @@ QString portDescriptionText(const PortDescription &port) {
 PortWatch::PortWatch(const PortMap &map, QObject *parent) : QObject(parent), m_map(map) {
     m_timer.setInterval(IntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PortWatch::check);
+#ifdef Q_OS_LINUX
+    auto *watcher = new QFileSystemWatcher(this);
+    if (watcher->addPath(QStringLiteral("/dev"))) {
+        m_devWatch = watcher;
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this] { m_systemPortsStale = true; });
+    } else {
+        delete watcher;
+    }
+#endif
 }
 
 void PortWatch::start() {
@@ -44,10 +54,15 @@ void PortWatch::start() {
     m_timer.start();
 }
 
-QStringList PortWatch::presentPorts() const {
+QStringList PortWatch::systemPorts() const {
     QStringList names;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         names << info.systemLocation();
+    return names;
+}
+
+QStringList PortWatch::presentPorts() const {
+    QStringList names = systemPorts();
     for (const QString &device : m_map.devices())
         if (QFileInfo::exists(device))
             names << device;
@@ -57,7 +72,17 @@ QStringList PortWatch::presentPorts() const {
 }
 
 void PortWatch::check() {
-    const QStringList now = presentPorts();
+    if (m_systemPortsStale || !m_devWatch) {
+        m_systemPorts = systemPorts();
+        m_systemPortsStale = false;
+        ++m_systemScans;
+    }
+    QStringList now = m_systemPorts;
+    for (const QString &device : m_map.devices())
+        if (QFileInfo::exists(device))
+            now << device;
+    now.sort();
+    now.removeDuplicates();
     if (now == m_last)
         return;
     m_last = now;

@@ -2,6 +2,7 @@
 
 #include "port_map.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,11 @@ PortDescription describePort(const QString &device);
 QString portDescriptionText(const PortDescription &port);
 
 // Watches the system's serial ports and the devices of the port map, and says when the set
-// changes (an adapter plugged in or pulled out, a virtual module started or stopped). Listing the ports every two seconds costs a directory scan, nothing a
-// core notices; an event from the platform would need a different mechanism per system.
+// changes (an adapter plugged in or pulled out, a virtual module started or stopped). Every
+// two seconds it looks whether the mapped devices exist (cheap). Listing the system's ports
+// asks udev about every terminal and costs several milliseconds, so where the system tells
+// of changes to /dev (inotify) the list is taken again only after one; elsewhere it is
+// taken every two seconds.
 class PortWatch : public QObject {
     Q_OBJECT
 public:
@@ -38,14 +42,22 @@ public:
     QStringList presentPorts() const;
     // Looks now rather than at the next interval.
     void check();
+    // How often check() listed the system's ports (the costly part).
+    int systemScans() const { return m_systemScans; }
 
 signals:
     void portsChanged();
 
 private:
+    QStringList systemPorts() const;
+
     PortMap m_map;
     QTimer m_timer;
     QStringList m_last;
+    QFileSystemWatcher *m_devWatch = nullptr; // null where /dev cannot be watched
+    QStringList m_systemPorts;
+    bool m_systemPortsStale = true;
+    int m_systemScans = 0;
 };
 
 } // namespace trv

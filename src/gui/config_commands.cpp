@@ -41,6 +41,27 @@ void waitHandlingEvents(int ms)
     loop.exec();
 }
 
+// The hooks that show a write's progress in dialog, once the version is read, and let its
+// Cancel stop the write. A write of changes holds at 99 %: its verification always follows.
+ConfigWriteHooks progressHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
+                               bool verificationFollows)
+{
+    ConfigWriteHooks hooks;
+    hooks.versionChecked = [main, &dialog](std::optional<int16_t>) {
+        if (dialog) {
+            dialog->adjustSize();
+            dialog->move(main->frameGeometry().center() - dialog->rect().center());
+            dialog->show();
+        }
+    };
+    hooks.progress = [&dialog, verificationFollows](int percent) {
+        if (dialog)
+            dialog->setProgress(verificationFollows && percent == 100 ? 99 : percent);
+    };
+    hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
+    return hooks;
+}
+
 } // namespace
 
 ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
@@ -116,20 +137,8 @@ void ConfigCommands::Write_Command_Click()
         main->activateWindow();
     });
 
-    ConfigWriteHooks hooks;
-    hooks.versionChecked = [main, &dialog](std::optional<int16_t>) {
-        if (dialog) {
-            dialog->adjustSize();
-            dialog->move(main->frameGeometry().center() - dialog->rect().center());
-            dialog->show();
-        }
-    };
-    hooks.progress = [&dialog](int percent) {
-        if (dialog)
-            dialog->setProgress(percent);
-    };
-    hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
-    const ConfigWriteResult result = m_session.writeConfiguration(hooks);
+    const ConfigWriteResult result =
+        m_session.writeConfiguration(progressHooks(main, dialog, false));
 
     using Outcome = ConfigWriteResult::Outcome;
     switch (result.outcome) {
@@ -249,20 +258,8 @@ void ConfigCommands::WriteChanged_Command_Click()
         main->setEnabled(true);
         main->activateWindow();
     });
-    ConfigWriteHooks hooks;
-    hooks.versionChecked = [main, &dialog](std::optional<int16_t>) {
-        if (dialog) {
-            dialog->adjustSize();
-            dialog->move(main->frameGeometry().center() - dialog->rect().center());
-            dialog->show();
-        }
-    };
-    hooks.progress = [&dialog](int percent) {
-        if (dialog)
-            dialog->setProgress(percent == 100 ? 99 : percent);
-    };
-    hooks.cancelled = [&dialog] { return !dialog || dialog->Write_Cancelled; };
-    const ChangedWriteResult result = m_session.writeChangedConfiguration(*items, hooks);
+    const ChangedWriteResult result =
+        m_session.writeChangedConfiguration(*items, progressHooks(main, dialog, true));
 
     using Outcome = ChangedWriteResult::Outcome;
     switch (result.outcome) {

@@ -62,6 +62,27 @@ ConfigWriteHooks progressHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
     return hooks;
 }
 
+// What a write shows while it runs: the progress window, which lives until its Cancel
+// closes it (a failed write leaves it open at its percentage), and the main window
+// disabled until the write ends. The progress window is no child of the main window,
+// which is disabled meanwhile and would take the Cancel button with it.
+class WriteWindow {
+public:
+    WriteWindow(QWidget *main, app::Lang lang) : main(main), dialog(new DeliverDialog(lang)) {
+        QObject::connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
+        main->setEnabled(false);
+    }
+    ~WriteWindow() {
+        main->setEnabled(true);
+        main->activateWindow();
+    }
+    WriteWindow(const WriteWindow &) = delete;
+    WriteWindow &operator=(const WriteWindow &) = delete;
+
+    QWidget *main;
+    QPointer<DeliverDialog> dialog;
+};
+
 } // namespace
 
 ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
@@ -83,6 +104,16 @@ ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
 void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 
 QWidget *ConfigCommands::window() const { return m_page.window(); }
+
+bool ConfigCommands::openPortForWrite()
+{
+    if (m_session.openPort())
+        return true;
+    const app::Lang lang = m_session.language();
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
+                           app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+    return false;
+}
 
 void ConfigCommands::Read_Command_Click()
 {
@@ -120,22 +151,10 @@ void ConfigCommands::Write_Command_Click()
     const auto done = qScopeGuard([this] { m_running = false; });
     const app::Lang lang = m_session.language();
     QWidget *main = window();
-    if (!m_session.openPort()) {
-        showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
-                              app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+    if (!openPortForWrite())
         return;
-    }
-
-    // Lives until its Cancel closes it: a failed write leaves it open at its percentage.
-    // It is no child of the main window, which is disabled meanwhile and would take
-    // the Cancel button with it.
-    QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
-    connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
-    main->setEnabled(false);
-    const auto enable = qScopeGuard([main] {
-        main->setEnabled(true);
-        main->activateWindow();
-    });
+    WriteWindow shown(main, lang);
+    QPointer<DeliverDialog> &dialog = shown.dialog;
 
     const ConfigWriteResult result =
         m_session.writeConfiguration(progressHooks(main, dialog, false));
@@ -246,18 +265,10 @@ void ConfigCommands::WriteChanged_Command_Click()
                               app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
         return;
     }
-    if (!m_session.openPort()) {
-        showMessage(main, {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
-                           app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
+    if (!openPortForWrite())
         return;
-    }
-    QPointer<DeliverDialog> dialog = new DeliverDialog(lang);
-    connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
-    main->setEnabled(false);
-    const auto enable = qScopeGuard([main] {
-        main->setEnabled(true);
-        main->activateWindow();
-    });
+    WriteWindow shown(main, lang);
+    QPointer<DeliverDialog> &dialog = shown.dialog;
     const ChangedWriteResult result =
         m_session.writeChangedConfiguration(*items, progressHooks(main, dialog, true));
 

@@ -48,6 +48,8 @@ public:
     static void setFileDialog(FileDialog dialog);
 
 private:
+    // Opens the port for a write; false, with the message shown, when it cannot.
+    bool openPortForWrite();
     QString chooseFile(bool save, FileKind kind = FileKind::Config);
     void showNotWritten(const QList<int> &parameters);
     // Reads the written configuration back, shows the result and keeps it for reports;

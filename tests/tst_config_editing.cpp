@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace trv::editing;
+using trv::Language;
 
 class TestConfigEditing : public QObject {
     Q_OBJECT

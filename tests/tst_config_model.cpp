@@ -7,7 +7,6 @@
 #include <QTest>
 
 using namespace trv;
-using editing::Language;
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QTest>
 
 using namespace trv;
-using editing::Language;
 
 using Registers = QList<uint16_t>;
 

@@ -29,10 +29,10 @@ class TestGuiLink : public QObject {
     std::unique_ptr<AppValues> m_values;
     std::unique_ptr<FrmMain> m_main;
 
-    void openMain(Lang lang = Lang::English) {
+    void openMain(Language lang = Language::English) {
         m_main.reset();
         m_values = std::make_unique<AppValues>(
-            test::userValues(5, lang == Lang::Chinese ? "Chinese" : "English"));
+            test::userValues(5, lang == Language::Chinese ? "Chinese" : "English"));
         m_main = test::loadMain(*m_values, test::homePaths(*m_dir), test::portsTo(m_sim->device()));
     }
     bool readVersion() {
@@ -168,7 +168,7 @@ private slots:
     }
 
     void linkStateChinese() {
-        openMain(Lang::Chinese);
+        openMain(Language::Chinese);
         auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
         const QString port = QStringLiteral("COM1 (%1)").arg(m_sim->device());
         QCOMPARE(label->text(), port + "\n未打开");
@@ -178,7 +178,7 @@ private slots:
     }
 
     void saveTrafficLogChinese() {
-        openMain(Lang::Chinese);
+        openMain(Language::Chinese);
         auto *button = test::child<QPushButton>(m_main.get(), "SaveTraffic_Command");
         QCOMPARE(button->text(), QString("保存通信记录"));
         TrafficCommand::setFileDialog([&] { return m_dir->filePath("no/such/dir/t.txt"); });

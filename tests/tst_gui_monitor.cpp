@@ -45,10 +45,10 @@ class TestGuiMonitor : public QObject {
     monitor::PollCycle &poll() { return m_main->liveMonitor->poll(); }
 
     // The main window on " Remote supervision " with COM1 at the virtual module.
-    void openMain(Lang lang = Lang::English) {
+    void openMain(Language lang = Language::English) {
         m_main.reset();
         m_values = std::make_unique<AppValues>(
-            test::userValues(5, lang == Lang::Chinese ? "Chinese" : "English"));
+            test::userValues(5, lang == Language::Chinese ? "Chinese" : "English"));
         m_main = test::loadMain(*m_values, test::homePaths(*m_dir), test::portsTo(m_sim->device()));
         m_main->show();
         m_main->SSTab1->setCurrentIndex(2);
@@ -181,7 +181,7 @@ private slots:
     }
 
     void recordAndTrendInChinese() {
-        openMain(Lang::Chinese);
+        openMain(Language::Chinese);
         QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录"));
         QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件"));
         auto *tabs = child<QTabWidget>("SSTab9");
@@ -562,7 +562,7 @@ private slots:
     void chineseStateLineAndCaptions() {
         m_sim->control("set 36 2");
         m_sim->control("set 34 9");
-        openMain(Lang::Chinese);
+        openMain(Language::Chinese);
         QTRY_COMPARE_WITH_TIMEOUT(text("StateDelay_Label"), QStringLiteral("发电机组正常运行"),
                                   5000);
         QCOMPARE(text("StateName_Label"), QStringLiteral("模块运行状态"));

@@ -171,11 +171,11 @@ private slots:
         AppValues values = test::userValues(5, QStringLiteral("English"));
         const auto main = openMain(values, PortMap());
         FrmAccess access(values, paths());
-        FrmPassword password(Lang::Chinese);
+        FrmPassword password(Language::Chinese);
         const std::pair<QWidget *, QString> windows[] = {
             {main.get(), "FrmMain"}, {&access, "FrmAccess"}, {&password, "FrmPassword"}};
         for (const auto &[window, key] : windows) {
-            for (const Lang lang : {Lang::English, Lang::Chinese}) {
+            for (const Language lang : {Language::English, Language::Chinese}) {
                 QStringList unmatched;
                 QVERIFY(applyCaptions(window, key, lang, &unmatched) > 0);
                 QVERIFY2(unmatched.isEmpty(), qPrintable(unmatched.join(", ")));
@@ -711,7 +711,7 @@ private slots:
         const QList<monitor::LabelTexts> texts = {
             monitor::initialMeasurementTexts(),
             monitor::Set_Display_Value(QByteArray(109, '\0'), {}),
-            monitor::Set_Display_Caption(QByteArray(167, '\0'), Lang::English, column),
+            monitor::Set_Display_Caption(QByteArray(167, '\0'), Language::English, column),
         };
         for (const monitor::LabelTexts &t : texts)
             for (const auto &[name, text] : t.items())

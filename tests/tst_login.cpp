@@ -235,8 +235,8 @@ private slots:
                 hidden += QString::number(page);
         QTEST(hidden, "hiddenPages");
         QTEST(view.changePasswordHidden, "changePasswordHidden");
-        QTEST(tx(view.levelNameKey, Lang::English), "nameEn");
-        QTEST(tx(view.levelNameKey, Lang::Chinese), "nameZh");
+        QTEST(tx(view.levelNameKey, Language::English), "nameEn");
+        QTEST(tx(view.levelNameKey, Language::Chinese), "nameZh");
     }
 
     void readLines_data() {
@@ -324,7 +324,7 @@ private slots:
         FileIssue issue;
         QVERIFY(!changePassword(path, 2, QStringLiteral("pw"), &issue));
         QCOMPARE(issue.problem, FileProblem::CannotWrite);
-        QVERIFY(issueText(issue, Lang::English).contains(QLatin1String("notadir")));
+        QVERIFY(issueText(issue, Language::English).contains(QLatin1String("notadir")));
     }
 
     void unreadablePasswordFileRefusesLogin() {
@@ -450,10 +450,10 @@ private slots:
         QCOMPARE(issues[0].problem, FileProblem::MastersCannotRead);
         QVERIFY(!pwGuard.fired() && !mastersGuard.fired());
         const QString why = kind == "sparse" ? "larger than 65536 bytes" : "not a regular file";
-        QCOMPARE(issueText(login.issues[0], Lang::English),
+        QCOMPARE(issueText(login.issues[0], Language::English),
                  "The file " + paths.passwordFile() + " cannot be read (" + why +
                      ").\nLogin is not possible until it can.");
-        QVERIFY(issueText(issues[0], Lang::English).contains(why));
+        QVERIFY(issueText(issues[0], Language::English).contains(why));
         // Nothing was put in their place.
         QCOMPARE(QFileInfo(paths.passwordFile()).isFile(), kind == "sparse");
     }
@@ -624,9 +624,9 @@ private slots:
             keys.insert(row.key);
             QVERIFY2(row.en && row.zh, row.key);
         }
-        QCOMPARE(tx("msg.exitConfirm", Lang::English), QStringLiteral("Do you make sure to exit?"));
-        QCOMPARE(tx("title.exitConfirm", Lang::Chinese), QStringLiteral("警  告"));
-        QCOMPARE(languageOf(QStringLiteral("english")), Lang::English);
+        QCOMPARE(tx("msg.exitConfirm", Language::English), QStringLiteral("Do you make sure to exit?"));
+        QCOMPARE(tx("title.exitConfirm", Language::Chinese), QStringLiteral("警  告"));
+        QCOMPARE(languageOf(QStringLiteral("english")), Language::English);
     }
 
     // Every key the programs ask tx() for by name is in the table: a missing one would

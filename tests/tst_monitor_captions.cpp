@@ -78,8 +78,8 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, chinese);
         auto caption = output ? outConfig : Display_InputConfig;
-        QCOMPARE(caption(uint16_t(code), Lang::English), english);
-        QCOMPARE(caption(uint16_t(code), Lang::Chinese), chinese);
+        QCOMPARE(caption(uint16_t(code), Language::English), english);
+        QCOMPARE(caption(uint16_t(code), Language::Chinese), chinese);
     }
 
     void captionsFromTheBlock() {
@@ -87,7 +87,7 @@ private slots:
         const Registers regs{{104, 15}, {105, 0x0101}, {106, 6}, {107, 40}, {110, 7}, {111, 3},
                              {112, 10}, {114, 0x0200}, {52, 16}, {53, 4},   {54, 2},  {132, 0}};
         VoltageColumn column;
-        const LabelTexts en = Set_Display_Caption(captionReply(regs), Lang::English, column);
+        const LabelTexts en = Set_Display_Caption(captionReply(regs), Language::English, column);
         QStringList lines;
         for (const auto &[name, text] : en.items())
             lines << name + '=' + text;
@@ -96,13 +96,13 @@ private slots:
                                      "Input_Label_2=Remote start", "Input_Label_3=Not used",
                                      "Input_Label_4=Low oil level alarm",
                                      "Input_Label_5=Low pressure input"}));
-        const LabelTexts zh = Set_Display_Caption(captionReply(regs), Lang::Chinese, column);
+        const LabelTexts zh = Set_Display_Caption(captionReply(regs), Language::Chinese, column);
         QCOMPARE(zh.value("Out_Label_3"), QString(" 未使用"));
         QCOMPARE(zh.value("Input_Label_1"), QString("60Hz有效"));
 
         // A short reply changes neither captions nor layout.
         column.applyAcSystem(2);
-        QVERIFY(Set_Display_Caption(captionReply({{132, 0}}).left(100), Lang::English, column)
+        QVERIFY(Set_Display_Caption(captionReply({{132, 0}}).left(100), Language::English, column)
                     .isEmpty());
         QVERIFY(!column.isVisible(VoltageColumn::GensValue2));
     }
@@ -173,7 +173,7 @@ private slots:
             else if (step == 10)
                 column.Change_LN_Command_Click(1);
             else
-                Set_Display_Caption(captionReply({{132, 0x0700 | step}}), Lang::English, column);
+                Set_Display_Caption(captionReply({{132, 0x0700 | step}}), Language::English, column);
         }
         QStringList actual = visibleItems(column);
         actual.sort();

@@ -156,7 +156,7 @@ private slots:
         QFETCH(int, d);
         QFETCH(bool, chinese);
         QFETCH(QString, line);
-        const Lang lang = chinese ? Lang::Chinese : Lang::English;
+        const Language lang = chinese ? Language::Chinese : Language::English;
         const auto text = stateLineText(k, s, uint16_t(t), uint16_t(d), lang);
         QCOMPARE(text.value_or(Keep), line);
 

@@ -271,7 +271,7 @@ private slots:
         m_counterInputs = {"12", "30", ""};
         QSignalSpy written(m_poll.get(), &PollCycle::settingWritten);
         QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
-        const WritePlan plan = runTimePlan(12, 30, Lang::English);
+        const WritePlan plan = runTimePlan(12, 30, Language::English);
         const int done = writeChain(*m_link, plan.writes);
         QCOMPARE(m_sim->control("writes"), writes);
         QCOMPARE(asked, 1);

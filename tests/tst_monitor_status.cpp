@@ -93,7 +93,7 @@ private slots:
         QFETCH(QStringList, shutdowns);
         StatusState state;
         StatusContext context;
-        context.lang = chinese ? Lang::Chinese : Lang::English;
+        context.lang = chinese ? Language::Chinese : Language::English;
         StatusView view;
         for (const QList<int> &bits : reads)
             view = read(state, bits, context);

@@ -119,10 +119,10 @@ bool openSession(ServiceSession &session, const Options &options, QString *error
     return true;
 }
 
-editing::Language languageOf(const Options &options)
+Language languageOf(const Options &options)
 {
-    return options.lang == QLatin1String("zh") ? editing::Language::Chinese
-                                               : editing::Language::English;
+    return options.lang == QLatin1String("zh") ? Language::Chinese
+                                               : Language::English;
 }
 
 QString fileLabel(const QString &path, bool output)

@@ -78,7 +78,7 @@ QString portStateText(PortState state, const QString &device);
 // The traffic of every session opened in this run (--trace).
 std::shared_ptr<TrafficLog> traceLog();
 
-editing::Language languageOf(const Options &options);
+Language languageOf(const Options &options);
 
 // The version register (software version x 10) as a version, "2.0"; nullopt for a value
 // no version can have (0xFFFF is not -0.1).

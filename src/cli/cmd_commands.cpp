@@ -10,8 +10,8 @@ namespace {
 
 using namespace trv::monitor;
 
-Lang langOf(const Options &options) {
-    return options.lang == "zh" ? Lang::Chinese : Lang::English;
+Language langOf(const Options &options) {
+    return options.lang == "zh" ? Language::Chinese : Language::English;
 }
 
 // Opens the session with the retry count of the options; false with the reason.

@@ -19,7 +19,7 @@ QString whatItIs(const QString &device)
     return text.startsWith(lead) ? text.mid(lead.size()) : QString();
 }
 
-QString noPortText(editing::Language lang)
+QString noPortText(Language lang)
 {
     // The window says the same; notes of the command line start in lower case.
     QString text = app::tx("ports.none", lang);

@@ -156,7 +156,7 @@ int runMonitor(const Options &options, const QStringList &args) {
     const bool once = options.isSet("once");
     if (once && (choices.count || choices.events))
         return fail("--once goes with neither --count nor --events", ExitUsage);
-    const Lang lang = options.lang == "zh" ? Lang::Chinese : Lang::English;
+    const Language lang = options.lang == "zh" ? Language::Chinese : Language::English;
     std::optional<mqtt::Settings> mqttWanted;
     QString error;
     if (!mqttSettings(options, &mqttWanted, &error))

@@ -57,7 +57,7 @@ bool applyOne(QWidget *window, QWidget *target, const QString &property, const Q
 
 } // namespace
 
-int applyCaptions(QWidget *window, const QString &windowKey, app::Lang lang,
+int applyCaptions(QWidget *window, const QString &windowKey, Language lang,
                   QStringList *unmatched) {
     static const QRegularExpression range(QStringLiteral("^(.*_)(\\d+)\\.\\.(\\d+)$"));
     const QString prefix = windowKey + QLatin1Char('.');

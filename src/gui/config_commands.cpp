@@ -68,7 +68,7 @@ ConfigWriteHooks progressHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
 // which is disabled meanwhile and would take the Cancel button with it.
 class WriteWindow {
 public:
-    WriteWindow(QWidget *main, app::Lang lang) : main(main), dialog(new DeliverDialog(lang)) {
+    WriteWindow(QWidget *main, Language lang) : main(main), dialog(new DeliverDialog(lang)) {
         QObject::connect(main, &QObject::destroyed, dialog, &QObject::deleteLater);
         main->setEnabled(false);
     }
@@ -109,7 +109,7 @@ bool ConfigCommands::openPortForWrite()
 {
     if (m_session.openPort())
         return true;
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     showMessage(window(), {QMessageBox::Warning, app::tx("title.comCannotOpen", lang),
                            app::tx("msg.comCannotOpen", lang), QMessageBox::Ok});
     return false;
@@ -121,7 +121,7 @@ void ConfigCommands::Read_Command_Click()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     for (;;) {
         const bool success = m_session.openPort() && m_session.readConfiguration();
         if (success) {
@@ -149,7 +149,7 @@ void ConfigCommands::Write_Command_Click()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QWidget *main = window();
     if (!openPortForWrite())
         return;
@@ -195,7 +195,7 @@ void ConfigCommands::Write_Command_Click()
 
 void ConfigCommands::showWritten()
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     Reminder reminder(lang, window());
     centreOnScreen(&reminder);
     reminder.exec();
@@ -219,7 +219,7 @@ void ConfigCommands::showVerification(const QString &text)
 
 bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     const VerifyResult v = m_session.verifyConfiguration(sent);
     m_verifiedAt = QDateTime::currentDateTime();
     m_verifiedImage = sent;
@@ -256,7 +256,7 @@ void ConfigCommands::WriteChanged_Command_Click()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QWidget *main = window();
     QString error;
     const auto items = m_session.config().encode(&error);
@@ -308,7 +308,7 @@ void ConfigCommands::WriteChanged_Command_Click()
 
 std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     if (m_running) {
         *why = readFailureText(ConfigReadResult::Outcome::PortFailed, lang);
         return std::nullopt;
@@ -332,7 +332,7 @@ void ConfigCommands::Compare_Command_Click()
 {
     if (m_running)
         return;
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     CompareSources sources;
     sources.module = [this](QString *why) -> std::optional<CompareSide> {
         const std::optional<ConfigReadResult> read = readModule(why);
@@ -362,7 +362,7 @@ void ConfigCommands::Report_Command_Click()
 
 void ConfigCommands::saveReport(const QString &path)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QString error;
     const std::optional<QByteArray> image = m_session.config().image(&error);
     if (!image) {
@@ -399,7 +399,7 @@ void ConfigCommands::saveReport(const QString &path)
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QStringList items;
     for (int p : parameters) {
         items << (p == 163 ? app::tx("msg.description", lang)
@@ -439,7 +439,7 @@ void ConfigCommands::Load_Command_Click()
 
 void ConfigCommands::saveFile(const QString &path)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QString error;
     const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
@@ -461,7 +461,7 @@ void ConfigCommands::saveFile(const QString &path)
 
 void ConfigCommands::loadFile(const QString &path)
 {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QByteArray text;
     QString why;
     if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {

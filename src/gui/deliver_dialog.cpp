@@ -12,7 +12,7 @@
 
 namespace trv::gui {
 
-DeliverDialog::DeliverDialog(app::Lang lang, QWidget *parent) : QDialog(parent)
+DeliverDialog::DeliverDialog(Language lang, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DeliverDialog"));
     setModal(false);
@@ -64,7 +64,7 @@ void DeliverDialog::reject()
     QDialog::reject();
 }
 
-Reminder::Reminder(app::Lang lang, QWidget *parent)
+Reminder::Reminder(Language lang, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Reminder"));

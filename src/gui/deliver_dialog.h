@@ -15,7 +15,7 @@ namespace trv::gui {
 class DeliverDialog : public QDialog {
     Q_OBJECT
 public:
-    DeliverDialog(app::Lang lang, QWidget *parent = nullptr);
+    DeliverDialog(Language lang, QWidget *parent = nullptr);
 
     // The progress value: 100 closes the window (and returns to 0).
     void setProgress(int value);
@@ -40,7 +40,7 @@ class Reminder : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ShowMs = 1000;
-    Reminder(app::Lang lang, QWidget *parent = nullptr);
+    Reminder(Language lang, QWidget *parent = nullptr);
     QLabel *Label110;
 };
 

@@ -24,7 +24,7 @@ const QColor DifferingBackground(255, 228, 196);
 
 } // namespace
 
-FrmCompare::FrmCompare(app::Lang lang, CompareSources sources, QWidget *parent)
+FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
     : QDialog(parent), m_lang(lang), m_sources(std::move(sources)) {
     setObjectName(QStringLiteral("FrmCompare"));
     CompareA_Title = named<QLabel>("CompareA_Title", this);

@@ -37,7 +37,7 @@ class FrmCompare : public QDialog {
 public:
     enum Source { Module, Controls, File, Defaults };
 
-    FrmCompare(app::Lang lang, CompareSources sources, QWidget *parent = nullptr);
+    FrmCompare(Language lang, CompareSources sources, QWidget *parent = nullptr);
 
     // Runs the comparison of the two chosen sources (also the Compare button).
     void compare();
@@ -58,7 +58,7 @@ private:
     std::optional<CompareSide> load(QComboBox *combo, QString *label, QString *why);
     void showDiff(const ConfigDiff &diff, const QString &a, const QString &b);
 
-    app::Lang m_lang;
+    Language m_lang;
     CompareSources m_sources;
 };
 

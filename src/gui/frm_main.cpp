@@ -94,7 +94,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     new TrafficCommand(*m_session, *setup);
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_session->link().setRetryHandler([this](int, LinkError) {
-        const app::Lang lang = m_values.lang();
+        const Language lang = m_values.lang();
         SerialLink &link = m_session->link();
         return showMessage(this, {QMessageBox::Warning, app::tx("title.writeFailed", lang),
                                   app::tx("msg.writeFailed", lang),
@@ -123,7 +123,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
 FrmMain::~FrmMain() = default;
 
 void FrmMain::showLinkStatus() {
-    const app::Lang lang = m_values.lang();
+    const Language lang = m_values.lang();
     const LinkStatus &status = m_session->linkStatus();
     const QString port = m_session->portText();
     const QString state = linkStateText(status, lang);
@@ -151,7 +151,7 @@ void FrmMain::Form_Load() {
     centreOnScreen(this);
     setWindowTitle(
         QStringLiteral("%1 %2").arg(QLatin1String(app::ModelName), m_values.VersionText));
-    if (m_values.lang() == app::Lang::Chinese)
+    if (m_values.lang() == Language::Chinese)
         FormsChinese();
     else
         FormsEnglish();
@@ -176,10 +176,10 @@ void FrmMain::Form_Load() {
 
 // The pages are built without captions, so both routines set every row of the table.
 void FrmMain::FormsChinese() {
-    applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::Chinese);
+    applyCaptions(this, QStringLiteral("FrmMain"), Language::Chinese);
 }
 void FrmMain::FormsEnglish() {
-    applyCaptions(this, QStringLiteral("FrmMain"), app::Lang::English);
+    applyCaptions(this, QStringLiteral("FrmMain"), Language::English);
 }
 
 void FrmMain::Fill_Option_Lists() {
@@ -258,7 +258,7 @@ void FrmMain::COM_Combo_Click() {
     syncComPortNo();
     if (state == PortState::Usable)
         return;
-    const app::Lang lang = m_values.lang();
+    const Language lang = m_values.lang();
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
         text += QLatin1Char('\n') + app::tx("msg.portNoPermission", lang);
@@ -353,7 +353,7 @@ void FrmMain::closeEvent(QCloseEvent *event) {
         event->accept();
         return;
     }
-    const app::Lang lang = m_values.lang();
+    const Language lang = m_values.lang();
     const auto answer = showMessage(
         this, {QMessageBox::Information, app::tx("title.exitConfirm", lang),
                app::tx("msg.exitConfirm", lang), QMessageBox::Ok | QMessageBox::Cancel});

@@ -32,7 +32,7 @@ QLineEdit *passwordBox(const char *name, QWidget *parent) {
 
 } // namespace
 
-FrmPassword::FrmPassword(app::Lang lang, QWidget *parent)
+FrmPassword::FrmPassword(Language lang, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_lang(lang) {
     setObjectName(QStringLiteral("FrmPassword"));
     setModal(true);

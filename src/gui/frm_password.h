@@ -15,7 +15,7 @@ namespace trv::gui {
 class FrmPassword : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmPassword(app::Lang lang, QWidget *parent = nullptr);
+    explicit FrmPassword(Language lang, QWidget *parent = nullptr);
 
     bool SetPassword = false;
     QString password() const;
@@ -28,7 +28,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    app::Lang m_lang;
+    Language m_lang;
     QLabel *Label1_0;
     QLabel *Label1_1;
     QLineEdit *txtPassword;

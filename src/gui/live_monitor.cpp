@@ -172,7 +172,7 @@ void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
 }
 
 void LiveMonitor::showEvents(const std::vector<Event> &events) {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     QListWidget *list = m_page.Event_List;
     for (const Event &e : events)
         list->insertItem(0, eventLine(e, lang));
@@ -183,7 +183,7 @@ void LiveMonitor::showEvents(const std::vector<Event> &events) {
 }
 
 void LiveMonitor::showRecording() {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     const bool on = m_recorder.isRecording();
     m_page.Record_Command->setChecked(on);
     m_page.Record_Command->setText(on ? app::tx("record.stop", lang)
@@ -209,7 +209,7 @@ void LiveMonitor::Record_Command_Click() {
         stopRecording();
         return;
     }
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     const QString name = QStringLiteral("trv572-%1.csv")
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
@@ -226,7 +226,7 @@ void LiveMonitor::stopRecording() {
 }
 
 void LiveMonitor::Export_Events_Command_Click() {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     const QString name = QStringLiteral("trv572-events-%1.csv")
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("events.chooseFile", lang), name);
@@ -242,7 +242,7 @@ void LiveMonitor::Export_Events_Command_Click() {
 // --- clicks ---
 
 void LiveMonitor::refuse(const QString &text) {
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.settingRefused", lang), text,
                                   QMessageBox::Ok});
 }

@@ -12,7 +12,7 @@ const sensors::CurveEditorMode &modeOf(int Curve_Editor_Mode) {
 } // namespace
 
 OPCurve::OPCurve(int Curve_Editor_Mode, sensors::CurveStore &store, QComboBox *senderList,
-                 sensors::Lang lang, QWidget *parent)
+                 Language lang, QWidget *parent)
     : CurveEditor(sensors::CurveEditorKind::OPCurve, modeOf(Curve_Editor_Mode),
                   sensors::opCurveLayout(), store, senderList, lang, parent) {
     setObjectName(QStringLiteral("OPCurve"));

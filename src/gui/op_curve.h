@@ -14,7 +14,7 @@ public:
     // OK switches to "User defined resistive type". A mode other than 1 and 2 is taken
     // as 1.
     OPCurve(int Curve_Editor_Mode, sensors::CurveStore &store, QComboBox *senderList,
-            sensors::Lang lang, QWidget *parent = nullptr);
+            Language lang, QWidget *parent = nullptr);
 };
 
 } // namespace trv::gui

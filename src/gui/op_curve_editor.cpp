@@ -88,7 +88,7 @@ private:
 
 CurveEditor::CurveEditor(CurveEditorKind kind, const CurveEditorMode &mode,
                          const CurveEditorLayout &layout, CurveStore &store, QComboBox *senderList,
-                         Lang lang, QWidget *parent)
+                         Language lang, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mode(mode),
       m_layout(layout), m_axis(layout.axis(mode.Full_Scale)), m_store(store),
       m_senderList(senderList), m_lang(lang), m_oilBackspace(kind == CurveEditorKind::OPCurve) {

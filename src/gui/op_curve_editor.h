@@ -53,7 +53,7 @@ public:
 protected:
     CurveEditor(sensors::CurveEditorKind kind, const sensors::CurveEditorMode &mode,
                 const sensors::CurveEditorLayout &layout, sensors::CurveStore &store,
-                QComboBox *senderList, sensors::Lang lang, QWidget *parent);
+                QComboBox *senderList, Language lang, QWidget *parent);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -77,7 +77,7 @@ private:
     sensors::CurveAxis m_axis;
     sensors::CurveStore &m_store;
     QComboBox *m_senderList;
-    sensors::Lang m_lang;
+    Language m_lang;
     bool m_oilBackspace;
 
     std::array<double, 8> m_centres{};

@@ -23,7 +23,7 @@ using namespace trv::sensors;
 
 namespace {
 
-void fill(QComboBox *list, editing::Vocabulary vocabulary, int selected, Lang lang) {
+void fill(QComboBox *list, editing::Vocabulary vocabulary, int selected, Language lang) {
     list->clear();
     list->addItems(editing::vocabulary(vocabulary, lang));
     list->setCurrentIndex(selected);
@@ -167,7 +167,7 @@ void AnalogueInputsPage::applyCaptions() {
         box->setText(text(SensorText::InhibitStop));
 }
 
-void AnalogueInputsPage::Fill_Option_Lists(Lang lang) {
+void AnalogueInputsPage::Fill_Option_Lists(Language lang) {
     m_lang = lang;
     applyCaptions();
     // In the order of the main window's fill: selecting the first use of inputs 3 and 4

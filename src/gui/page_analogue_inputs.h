@@ -29,7 +29,7 @@ public:
     explicit AnalogueInputsPage(QWidget *host);
 
     // Load steps of the main window.
-    void Fill_Option_Lists(sensors::Lang lang);
+    void Fill_Option_Lists(Language lang);
     void StandCurve_Value(int Sensor_type_select);
 
     // Handlers.
@@ -82,7 +82,7 @@ private:
     void setShown(const char *name, bool shown);
 
     sensors::CurveStore m_store;
-    sensors::Lang m_lang = sensors::Lang::English;
+    Language m_lang = Language::English;
 };
 
 } // namespace trv::gui

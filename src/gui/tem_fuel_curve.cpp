@@ -12,7 +12,7 @@ const sensors::CurveEditorMode &modeOf(int Curve_Editor_Mode) {
 } // namespace
 
 TemFuelCurve::TemFuelCurve(int Curve_Editor_Mode, sensors::CurveStore &store, QComboBox *senderList,
-                           sensors::Lang lang, QWidget *parent)
+                           Language lang, QWidget *parent)
     : CurveEditor(sensors::CurveEditorKind::TemFuelCurve, modeOf(Curve_Editor_Mode),
                   sensors::temFuelCurveLayout(modeOf(Curve_Editor_Mode).fuel), store, senderList,
                   lang, parent) {

@@ -15,7 +15,7 @@ class TemFuelCurve : public CurveEditor {
 public:
     // A mode outside 1..4 is taken as 1.
     TemFuelCurve(int Curve_Editor_Mode, sensors::CurveStore &store, QComboBox *senderList,
-                 sensors::Lang lang, QWidget *parent = nullptr);
+                 Language lang, QWidget *parent = nullptr);
 
     // The value at the top of the plot and the spinner's maximum.
     int16_t Full_Scale() const;

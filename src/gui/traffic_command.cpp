@@ -50,7 +50,7 @@ bool TrafficCommand::saveTo(const QString &path)
     QString error;
     if (files::writeFileSafely(path, text, &error))
         return true;
-    const app::Lang lang = m_session.language();
+    const Language lang = m_session.language();
     showMessage(m_setup.window(), {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
                           app::tx("msg.trafficNotSaved", lang).arg(path, error),
                           QMessageBox::Ok});

@@ -19,7 +19,7 @@ struct AppValues {
     QString VersionText = QStringLiteral("V" TRV572_VERSION);
     int16_t ComPortNo = 1;
 
-    Lang lang() const { return languageOf(UserLanguage); }
+    Language lang() const { return languageOf(UserLanguage); }
 };
 
 // The values of this process; windows take a reference so tests can use their own.

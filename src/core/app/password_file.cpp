@@ -43,7 +43,7 @@ bool saveWhole(const QString &path, const QByteArray &text, QString *error) {
 
 } // namespace
 
-QString issueText(const FileIssue &issue, Lang lang) {
+QString issueText(const FileIssue &issue, Language lang) {
     const char *key = "";
     switch (issue.problem) {
     case FileProblem::None:

@@ -34,7 +34,7 @@ struct FileIssue {
 };
 
 // The message telling the user about an issue.
-QString issueText(const FileIssue &issue, Lang lang);
+QString issueText(const FileIssue &issue, Language lang);
 
 // Up to three lines as stored (without CR LF); a missing file reads as three empty lines.
 bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue);

@@ -543,14 +543,14 @@ std::span<const TextRow> textRows() {
     return Rows;
 }
 
-QString tx(std::string_view key, Lang lang) {
+QString tx(std::string_view key, Language lang) {
     const auto &map = index();
     const auto it = map.find(key);
     if (it == map.end()) {
         qWarning("trv572: no text for key \"%.*s\"", int(key.size()), key.data());
         return QString::fromUtf8(key.data(), qsizetype(key.size()));
     }
-    return QString::fromUtf8(lang == Lang::Chinese ? it->second->zh : it->second->en);
+    return QString::fromUtf8(lang == Language::Chinese ? it->second->zh : it->second->en);
 }
 
 } // namespace trv::app

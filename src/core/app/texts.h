@@ -9,9 +9,6 @@
 
 namespace trv::app {
 
-using Lang = trv::Language;
-using trv::languageOf;
-
 // One user-visible text in both languages (UTF-8).
 //
 // Keys of control captions name the window and the control's objectName:
@@ -31,6 +28,6 @@ struct TextRow {
 std::span<const TextRow> textRows();
 
 // The text of key in lang; the key itself (and a warning) when the table lacks it.
-QString tx(std::string_view key, Lang lang);
+QString tx(std::string_view key, Language lang);
 
 } // namespace trv::app

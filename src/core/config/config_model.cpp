@@ -28,7 +28,7 @@ int fieldIndex(int parameter) {
 
 } // namespace
 
-ConfigModel::ConfigModel(editing::Language lang, QObject *parent)
+ConfigModel::ConfigModel(Language lang, QObject *parent)
     : QObject(parent), m_language(lang) {
     // Every item starts at the value its control holds after start-up.
     for (const ParameterRow &r : parameterTable()) {

@@ -38,10 +38,10 @@ public:
         QList<uint16_t> values;
     };
 
-    explicit ConfigModel(editing::Language lang = editing::Language::English,
+    explicit ConfigModel(Language lang = Language::English,
                          QObject *parent = nullptr);
 
-    editing::Language language() const { return m_language; }
+    Language language() const { return m_language; }
 
     // --- items ---
     QStringList itemNames() const;
@@ -119,7 +119,7 @@ private:
     // What encode sends, leaving the boxes untouched.
     std::optional<QList<EncodedItem>> encodedItems(QString *error) const;
 
-    editing::Language m_language;
+    Language m_language;
     std::vector<Item> m_items;
     QHash<QString, int> m_index;
 };

@@ -5,7 +5,6 @@
 
 namespace trv {
 
-using editing::Language;
 
 TextEncoding descriptionEncoding(Language lang) {
     return lang == Language::Chinese ? TextEncoding::CodeUnits : TextEncoding::BytePairs;

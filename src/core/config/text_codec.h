@@ -21,7 +21,7 @@ enum class TextEncoding {
 
 // Telephone numbers are always byte pairs; the description is code units only
 // when the user works in Chinese.
-TextEncoding descriptionEncoding(editing::Language lang);
+TextEncoding descriptionEncoding(Language lang);
 
 // Leading and trailing spaces (32) removed; tabs and other blanks stay.
 QString trimSpaces(QStringView text);
@@ -33,7 +33,7 @@ QString trimSpaces(QStringView text);
 // Returns the position of the first character the encoding cannot store, or -1.
 qsizetype firstUnstorable(QStringView text, TextEncoding encoding);
 // The one-line hint shown when such a character is refused.
-QString unstorableHint(QChar c, editing::Language lang);
+QString unstorableHint(QChar c, Language lang);
 
 // Register values of an already trimmed, storable text. Characters past the
 // run's capacity are not stored.
@@ -59,16 +59,16 @@ using RegisterWriter = std::function<bool(int parameter, uint16_t value)>;
 // register ends the item without reporting it.
 bool WriteValue(QString &text, int Va, int bitint, const RegisterWriter &write);
 // Description (Va 163, bitint 40): 19 registers, encoding by the language.
-bool WriteValueDes(QString &text, int Va, int bitint, editing::Language lang,
+bool WriteValueDes(QString &text, int Va, int bitint, Language lang,
                    const RegisterWriter &write);
 // The same values as file fields: 10 or 19 five-digit fields.
 std::optional<QString> Save_PhoneNum_Value(QString &text, int bitint);
-std::optional<QString> Save_PhoneNum_Des(QString &text, int bitint, editing::Language lang);
+std::optional<QString> Save_PhoneNum_Des(QString &text, int bitint, Language lang);
 
 // Decoders from the configuration image: the run starts at offset Va +
 // VALUE_START_ADDR and is bitint bytes long (the description uses 38 of its 40).
 void ReadValue(QString &text, const QByteArray &image, int Va, int bitint, int VALUE_START_ADDR);
 void ReadValueDes(QString &text, const QByteArray &image, int Va, int bitint, int VALUE_START_ADDR,
-                  editing::Language lang);
+                  Language lang);
 
 } // namespace trv

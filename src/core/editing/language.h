@@ -24,9 +24,4 @@ inline QString pick(const BiText &text, Language lang)
     return QString::fromUtf8(lang == Language::Chinese ? text.zh : text.en);
 }
 
-namespace editing {
-using trv::Language;
-using trv::languageOf;
-} // namespace editing
-
 } // namespace trv

@@ -6,19 +6,19 @@
 
 namespace trv::monitor {
 
-static QString captionOf(std::span<const BiText> table, uint16_t code, Lang lang) {
+static QString captionOf(std::span<const BiText> table, uint16_t code, Language lang) {
     return code < table.size() ? pick(table[code], lang) : QString();
 }
 
-QString Display_InputConfig(uint16_t InVal, Lang lang) {
+QString Display_InputConfig(uint16_t InVal, Language lang) {
     return captionOf(inputCaptions(), InVal, lang);
 }
 
-QString outConfig(uint16_t outVal, Lang lang) {
+QString outConfig(uint16_t outVal, Language lang) {
     return captionOf(outputCaptions(), outVal, lang);
 }
 
-LabelTexts Set_Display_Caption(const QByteArray &reply, Lang lang, VoltageColumn &column) {
+LabelTexts Set_Display_Caption(const QByteArray &reply, Language lang, VoltageColumn &column) {
     LabelTexts out;
     const auto &block = requests::CaptionBlock;
     if (reply.size() < block.replySize)

@@ -43,11 +43,11 @@ QString eventKindKey(EventKind kind) {
     return QLatin1String(row(kind).key);
 }
 
-QString eventKindText(EventKind kind, Lang lang) {
+QString eventKindText(EventKind kind, Language lang) {
     return pick(row(kind).text, lang);
 }
 
-QString eventLine(const Event &event, Lang lang) {
+QString eventLine(const Event &event, Language lang) {
     QString line = event.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                    QStringLiteral("  ") + eventKindText(event.kind, lang);
     const QString what = event.text.trimmed().isEmpty() ? event.key : event.text.trimmed();

@@ -24,9 +24,9 @@ struct Event {
 // "alarm_on", "alarm_off", "state", "mode", "command", "link_lost", "link_back".
 QString eventKindKey(EventKind kind);
 // The kind as a person reads it, in the chosen language.
-QString eventKindText(EventKind kind, Lang lang);
+QString eventKindText(EventKind kind, Language lang);
 // "2026-12-13 10:20:30  Alarm  Over speed"
-QString eventLine(const Event &event, Lang lang);
+QString eventLine(const Event &event, Language lang);
 // One row of EventLog::csv(), with its line end.
 QByteArray eventCsvRow(const Event &event);
 // {"time", "kind", "key", "text"} on one line, without a line end.

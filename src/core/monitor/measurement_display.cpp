@@ -7,7 +7,7 @@
 
 namespace trv::monitor {
 
-std::optional<QString> stateLineText(int k, int s, uint16_t t, uint16_t d, Lang lang) {
+std::optional<QString> stateLineText(int k, int s, uint16_t t, uint16_t d, Language lang) {
     const QString unit = pick(SecondsUnit, lang);
     switch (k) {
     case 0:

@@ -11,7 +11,7 @@
 namespace trv::monitor {
 
 struct MeasurementContext {
-    Lang lang = Lang::English;
+    Language lang = Language::English;
     // Caption of Change_LN_Command_1: "L-L" offers the other view, so the
     // phase-to-neutral voltages are shown; anything else shows phase to phase.
     QString voltageSwitchCaption = LL;
@@ -30,7 +30,7 @@ LabelTexts initialMeasurementTexts();
 
 // The module state line from the low bytes of registers 36 (k) and 34 (s) and the
 // times of registers 35 (t) and 37 (d); nullopt when the line keeps its text.
-std::optional<QString> stateLineText(int k, int s, uint16_t t, uint16_t d, Lang lang);
+std::optional<QString> stateLineText(int k, int s, uint16_t t, uint16_t d, Language lang);
 
 // "12345:07:05" from the run-hour parts, minutes and seconds.
 QString runTimeText(uint16_t hoursHigh, uint16_t hoursLow, uint16_t minutes, uint16_t seconds);

@@ -11,7 +11,6 @@
 namespace trv::monitor {
 
 // The language chosen at login.
-using Lang = trv::app::Lang;
 
 using trv::BiText;
 using trv::pick;

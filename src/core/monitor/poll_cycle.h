@@ -41,11 +41,11 @@ public:
     explicit PollCycle(SerialLink &link, QObject *parent = nullptr);
 
     // --- settings of the owner (the module address is the link's) ---
-    void setLanguage(Lang lang) {
+    void setLanguage(Language lang) {
         m_lang = lang;
         m_readings.setLanguage(lang);
     }
-    Lang language() const { return m_lang; }
+    Language language() const { return m_lang; }
     void setDecimalPoint(const QString &point) { m_decimalPoint = point; }
     // Positions of Comb_Fule_Type and Comb_Sensor_Type (0: inputs 3 and 4 are digital).
     void setInputModes(int fuelType, int sensorType);
@@ -120,7 +120,7 @@ private:
     void serveSetting();
     WritePlan planFor(Setting setting);
 
-    Lang m_lang = Lang::English;
+    Language m_lang = Language::English;
     QString m_decimalPoint = QStringLiteral(".");
     StatusContext m_statusContext;
     std::function<void()> m_pageEntry;

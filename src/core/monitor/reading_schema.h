@@ -60,7 +60,7 @@ struct ReadingSnapshot {
 class ReadingDecoder {
 public:
     ReadingDecoder();
-    void setLanguage(Lang lang) { m_lang = lang; }
+    void setLanguage(Language lang) { m_lang = lang; }
     // The port was (re)opened: nothing is current and nothing is known yet.
     void reset();
     // measurement/status: the replies of this tick's reads, nullptr for a read that failed
@@ -74,7 +74,7 @@ private:
     void decodeStatus(const QByteArray &reply);
     void set(int index, const QVariant &value, const QString &text);
 
-    Lang m_lang = Lang::English;
+    Language m_lang = Language::English;
     ReadingSnapshot m_last;
 };
 

@@ -18,15 +18,15 @@ std::optional<int64_t> parseCounterText(const QString &text) {
     return ok ? value : MaxSplitValue + 1;
 }
 
-static QString tooLarge(const BiText &field, int64_t value, int64_t max, Lang lang) {
+static QString tooLarge(const BiText &field, int64_t value, int64_t max, Language lang) {
     return pick(RefuseTooLarge, lang).arg(pick(field, lang)).arg(value).arg(max);
 }
 
-static QString notANumber(const BiText &field, const QString &text, Lang lang) {
+static QString notANumber(const BiText &field, const QString &text, Language lang) {
     return pick(RefuseNotANumber, lang).arg(pick(field, lang), text);
 }
 
-WritePlan runTimePlan(int64_t hours, int64_t minutes, Lang lang) {
+WritePlan runTimePlan(int64_t hours, int64_t minutes, Language lang) {
     WritePlan plan;
     if (hours < 0 || hours > MaxSplitValue)
         plan.error = tooLarge(FieldRunHours, hours, MaxSplitValue, lang);
@@ -42,7 +42,7 @@ WritePlan runTimePlan(int64_t hours, int64_t minutes, Lang lang) {
     return plan;
 }
 
-WritePlan runTimePlan(const QString &hoursText, const QString &minutesText, Lang lang) {
+WritePlan runTimePlan(const QString &hoursText, const QString &minutesText, Language lang) {
     const auto hours = parseCounterText(hoursText);
     if (!hours)
         return {{}, notANumber(FieldRunHours, hoursText, lang)};
@@ -52,7 +52,7 @@ WritePlan runTimePlan(const QString &hoursText, const QString &minutesText, Lang
     return runTimePlan(*hours, *minutes, lang);
 }
 
-WritePlan startsPlan(int64_t starts, Lang lang) {
+WritePlan startsPlan(int64_t starts, Language lang) {
     WritePlan plan;
     if (starts < 0 || starts > MaxSplitValue) {
         plan.error = tooLarge(FieldStarts, starts, MaxSplitValue, lang);
@@ -63,14 +63,14 @@ WritePlan startsPlan(int64_t starts, Lang lang) {
     return plan;
 }
 
-WritePlan startsPlan(const QString &startsText, Lang lang) {
+WritePlan startsPlan(const QString &startsText, Language lang) {
     const auto starts = parseCounterText(startsText);
     if (!starts)
         return {{}, notANumber(FieldStarts, startsText, lang)};
     return startsPlan(*starts, lang);
 }
 
-WritePlan clockPlan(const QDateTime &when, Lang lang) {
+WritePlan clockPlan(const QDateTime &when, Language lang) {
     WritePlan plan;
     const QDate d = when.date();
     const QTime t = when.time();

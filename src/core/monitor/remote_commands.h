@@ -41,14 +41,14 @@ constexpr int64_t MaxRunMinutes = 59;
 std::optional<int64_t> parseCounterText(const QString &text);
 
 // Registers 192..195: hours / 10000, hours % 10000, minutes, 0.
-WritePlan runTimePlan(int64_t hours, int64_t minutes, Lang lang);
-WritePlan runTimePlan(const QString &hoursText, const QString &minutesText, Lang lang);
+WritePlan runTimePlan(int64_t hours, int64_t minutes, Language lang);
+WritePlan runTimePlan(const QString &hoursText, const QString &minutesText, Language lang);
 // Registers 196..197: starts / 10000, starts % 10000.
-WritePlan startsPlan(int64_t starts, Lang lang);
-WritePlan startsPlan(const QString &startsText, Lang lang);
+WritePlan startsPlan(int64_t starts, Language lang);
+WritePlan startsPlan(const QString &startsText, Language lang);
 // Registers 200..205: year - 2000, month, day, hour, minute, second. The module
 // counts years from 2000, so an earlier date is refused.
-WritePlan clockPlan(const QDateTime &when, Lang lang);
+WritePlan clockPlan(const QDateTime &when, Language lang);
 // "YYYY-MM-DD HH:MM:SS"; invalid QDateTime when the text is not one.
 QDateTime parseClockText(const QString &text);
 

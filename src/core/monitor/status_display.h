@@ -54,7 +54,7 @@ struct StatusState {
 };
 
 struct StatusContext {
-    Lang lang = Lang::English;
+    Language lang = Language::English;
     int Comb_Fule_Type = 0;   // position 0: input 3 is a digital input
     int Comb_Sensor_Type = 0; // position 0: input 4 is a digital input
 };

@@ -46,9 +46,9 @@ static_assert(inEnumOrder(), "one row per text, in the order of SensorText");
 
 } // namespace
 
-QString sensorText(SensorText key, Lang lang) {
+QString sensorText(SensorText key, Language lang) {
     const Row &row = Rows[int(key)];
-    return QString::fromUtf8(lang == Lang::Chinese ? row.zh : row.en);
+    return QString::fromUtf8(lang == Language::Chinese ? row.zh : row.en);
 }
 
 } // namespace trv::sensors

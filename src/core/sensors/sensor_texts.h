@@ -6,8 +6,6 @@
 
 namespace trv::sensors {
 
-using Lang = trv::app::Lang;
-
 // Texts of the "Analogue inputs" page and of the two curve editors.
 enum class SensorText {
     // oil-pressure editor
@@ -34,6 +32,6 @@ enum class SensorText {
     SensorThreshold,
 };
 
-QString sensorText(SensorText key, Lang lang);
+QString sensorText(SensorText key, Language lang);
 
 } // namespace trv::sensors

@@ -18,6 +18,8 @@
 #include <QTest>
 
 using namespace trv::app;
+using trv::Language;
+using trv::languageOf;
 
 namespace {
 

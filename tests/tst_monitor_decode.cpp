@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace trv::monitor;
+using trv::Language;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace trv::monitor;
+using trv::Language;
 
 namespace {
 

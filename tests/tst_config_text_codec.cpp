@@ -1,4 +1,8 @@
+// The text boxes of the configuration: telephone numbers and the description,
+// driven through the model as a write, a file and a read use them.
 #include "config/config_image.h"
+#include "config/config_model.h"
+#include "config/qcf_file.h"
 #include "config/text_codec.h"
 
 #include <QTest>
@@ -19,6 +23,47 @@ QByteArray runBytes(const Registers &values) {
 Registers spaces(int n) {
     return Registers(n, 8224);
 }
+
+// The registers a write sends for the item whose first parameter is given.
+Registers sentFor(ConfigModel &model, int parameter) {
+    const auto items = model.encode();
+    if (items)
+        for (const ConfigModel::EncodedItem &e : *items)
+            if (e.parameter == parameter)
+                return e.values;
+    return {};
+}
+
+// The file fields of the run that starts at the given parameter, as saved.
+QString savedFields(ConfigModel &model, int parameter, int registers) {
+    const std::optional<QByteArray> file = SaveConfigVal1(model);
+    if (!file)
+        return {};
+    return QString::fromLatin1(
+        file->mid(QcfHeaderLength + parameter * QcfFieldWidth, registers * QcfFieldWidth));
+}
+
+QString fieldsOf(const Registers &values) {
+    QString out;
+    for (uint16_t v : values)
+        out += QStringLiteral("%1").arg(v, 5, 10, QChar('0'));
+    return out;
+}
+
+// The text an item holds after reading an image with run at offset.
+QString decodedText(const QByteArray &run, int offset, const QString &item,
+                 Language lang = Language::English) {
+    QByteArray image = emptyConfigImage();
+    image.replace(offset, run.size(), run);
+    ConfigModel model(lang);
+    model.setText(item, "stale");
+    if (!model.EditConfig_Value(image))
+        return "not decoded";
+    return model.text(item);
+}
+
+constexpr int Telephone1 = 108, Telephone1Offset = 219;
+constexpr int Description = 163, DescriptionOffset = 329;
 
 } // namespace
 
@@ -49,36 +94,16 @@ private slots:
         QFETCH(QString, box);
         QFETCH(Registers, registers);
         QFETCH(QString, trimmed);
-        QString text = box;
-        Registers sent;
-        QVERIFY(WriteValue(text, 108, 20, [&](int p, uint16_t v) {
-            sent << v;
-            return p == 108 + sent.size() - 1;
-        }));
-        QCOMPARE(sent, registers);
-        QCOMPARE(text, trimmed); // the box keeps the trimmed text
-        QString saved = box;
-        QString expectFields;
-        for (uint16_t v : registers)
-            expectFields += QStringLiteral("%1").arg(v, 5, 10, QChar('0'));
-        QCOMPARE(Save_PhoneNum_Value(saved, 20), std::optional<QString>(expectFields));
-        QCOMPARE(saved, trimmed);
-        // And back from an image: telephone 1 starts at offset 219.
-        QByteArray image = emptyConfigImage();
-        image.replace(219, 20, runBytes(registers));
-        QString read = "stale";
-        ReadValue(read, image, 216, 20, 3);
-        QCOMPARE(read, trimmed);
-    }
-
-    void failedRegisterEndsTheItem() {
-        QString text = "0123456789";
-        QList<int> tried;
-        QVERIFY(WriteValue(text, 119, 20, [&](int p, uint16_t) {
-            tried << p;
-            return p != 121;
-        }));
-        QCOMPARE(tried, (QList<int>{119, 120, 121}));
+        ConfigModel written;
+        QVERIFY(written.setText(u"Text1_0", box));
+        QCOMPARE(sentFor(written, Telephone1), registers);
+        QCOMPARE(written.text(u"Text1_0"), trimmed); // the box keeps the trimmed text
+        ConfigModel saved;
+        QVERIFY(saved.setText(u"Text1_0", box));
+        QCOMPARE(savedFields(saved, Telephone1, 10), fieldsOf(registers));
+        QCOMPARE(saved.text(u"Text1_0"), trimmed);
+        // And back from an image.
+        QCOMPARE(decodedText(runBytes(registers), Telephone1Offset, "Text1_0"), trimmed);
     }
 
     void description_data() {
@@ -114,23 +139,14 @@ private slots:
         QFETCH(QString, box);
         QFETCH(Registers, registers);
         QFETCH(QString, readBack);
-        QString text = box;
-        Registers sent;
-        QVERIFY(WriteValueDes(text, 163, 40, lang, [&](int p, uint16_t v) {
-            sent << v;
-            return p >= 163 && p <= 181;
-        }));
-        QCOMPARE(sent, registers);
-        QString saved = box;
-        const std::optional<QString> fields = Save_PhoneNum_Des(saved, 40, lang);
-        QVERIFY(fields);
-        QCOMPARE(fields->size(), 95); // 19 fields whatever the length of the text
-        QCOMPARE(fields->left(5).toInt(), int(registers[0]));
-        QByteArray image = emptyConfigImage();
-        image.replace(329, 38, runBytes(registers));
-        QString read;
-        ReadValueDes(read, image, 326, 40, 3, lang);
-        QCOMPARE(read, readBack);
+        ConfigModel written(lang);
+        QVERIFY(written.setText(u"Text1_5", box));
+        QCOMPARE(sentFor(written, Description), registers);
+        // 19 fields whatever the length of the text.
+        ConfigModel saved(lang);
+        QVERIFY(saved.setText(u"Text1_5", box));
+        QCOMPARE(savedFields(saved, Description, 19), fieldsOf(registers));
+        QCOMPARE(decodedText(runBytes(registers), DescriptionOffset, "Text1_5", lang), readBack);
     }
 
     void bytePairDecoding_data() {
@@ -149,28 +165,26 @@ private slots:
     void bytePairDecoding() {
         QFETCH(QByteArray, run);
         QFETCH(QString, text);
-        QCOMPARE(decodeBytePairs(run), text);
+        QCOMPARE(decodedText(run, Telephone1Offset, "Text1_0"), text);
     }
 
     void codeUnitDecodingStopsAtZero() {
-        QCOMPARE(decodeCodeUnits(QByteArray::fromHex("8FDC0000") + QByteArray::fromHex("0041")),
+        QCOMPARE(decodedText(QByteArray::fromHex("8FDC0000") + QByteArray::fromHex("0041"),
+                          DescriptionOffset, "Text1_5", Language::Chinese),
                  QString::fromUtf8("远"));
-        QCOMPARE(decodeCodeUnits(QByteArray(38, '\0')), QString());
+        QCOMPARE(decodedText(QByteArray(38, '\0'), DescriptionOffset, "Text1_5", Language::Chinese),
+                 QString());
     }
 
     void otherLanguageDecodesDifferently() {
         // Written in English, read in Chinese: the pair "AB" becomes U+4241.
-        QString text = "AB";
-        Registers sent;
-        WriteValueDes(text, 163, 40, Language::English, [&](int, uint16_t v) {
-            sent << v;
-            return true;
-        });
-        QByteArray image = emptyConfigImage();
-        image.replace(329, 38, runBytes(sent));
-        QString read;
-        ReadValueDes(read, image, 326, 40, 3, Language::Chinese);
-        QCOMPARE(read.at(0).unicode(), char16_t(0x4241));
+        ConfigModel english(Language::English);
+        QVERIFY(english.setText(u"Text1_5", "AB"));
+        const std::optional<QByteArray> image = english.image();
+        QVERIFY(image);
+        ConfigModel chinese(Language::Chinese);
+        QVERIFY(chinese.EditConfig_Value(*image));
+        QCOMPARE(chinese.text(u"Text1_5").at(0).unicode(), char16_t(0x4241));
     }
 
     void unstorableCharactersAreRefused_data() {
@@ -185,15 +199,22 @@ private slots:
         QFETCH(int, position);
         QCOMPARE(firstUnstorable(box, TextEncoding::BytePairs), position);
         QCOMPARE(firstUnstorable(box, TextEncoding::CodeUnits), -1);
-        QString text = "  " + box;
-        bool wrote = false;
-        QVERIFY(!WriteValue(text, 108, 20, [&](int, uint16_t) { return wrote = true; }));
-        QVERIFY(!wrote);
-        QCOMPARE(text, "  " + box); // nothing trimmed either
-        QVERIFY(!Save_PhoneNum_Value(text, 20));
-        QVERIFY(!Save_PhoneNum_Des(text, 40, Language::English));
-        QVERIFY(Save_PhoneNum_Des(text, 40, Language::Chinese));
-        QVERIFY(unstorableHint(box[position], Language::English).contains(box[position]));
+        ConfigModel english(Language::English);
+        QVERIFY(english.setText(u"Text1_0", "  7  "));
+        QString hint;
+        QVERIFY(!english.setText(u"Text1_0", "  " + box, &hint));
+        QCOMPARE(english.text(u"Text1_0"), "  7  "); // nothing stored, nothing trimmed
+        QVERIFY2(hint.contains(box[position]), qPrintable(hint));
+        QVERIFY(!english.setText(u"Text1_5", "  " + box));
+        QCOMPARE(english.text(u"Text1_5"), QString());
+        // The refused text reaches neither a write nor a file.
+        ConfigModel saved(Language::English);
+        QVERIFY(!saved.setText(u"Text1_0", "  " + box));
+        QCOMPARE(savedFields(saved, Telephone1, 10), fieldsOf(spaces(10)));
+        QCOMPARE(sentFor(english, Telephone1), Registers{0x2037} + spaces(9));
+        ConfigModel chinese(Language::Chinese);
+        QVERIFY(!chinese.setText(u"Text1_0", "  " + box));
+        QVERIFY(chinese.setText(u"Text1_5", "  " + box));
     }
 };
 

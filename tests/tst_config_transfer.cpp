@@ -171,6 +171,7 @@ private slots:
         QTest::addColumn<QList<int>>("notWritten");
         using O = ConfigWriteResult::Outcome;
         QTest::newRow("register 110 of telephone 1") << 110 << O::Completed << QList<int>{108};
+        QTest::newRow("register 121 of telephone 2") << 121 << O::Completed << QList<int>{119};
         QTest::newRow("register 170 of the description")
             << 170 << O::Completed << QList<int>{163};
         QTest::newRow("numeric parameter 20") << 20 << O::Failed << QList<int>{};

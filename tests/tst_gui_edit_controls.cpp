@@ -4,7 +4,6 @@
 // (defaults, a decoded image) reaches the controls.
 #include "config/config_image.h"
 #include "config/config_model.h"
-#include "config/text_codec.h"
 #include "editing/value_display.h"
 #include "gui_support.h"
 #include "model_binding.h"
@@ -252,9 +251,11 @@ private slots:
         setWord(image, 107, 2);    // number 1: grey
         setWord(image, 41, 1000);  // battery under-volts out of range: refused
         setWord(image, 508, 1800); // 60HZ rated speed
-        const QList<uint16_t> number = encodeBytePairs(u"+8613912345678", 10);
-        for (int k = 0; k < number.size(); ++k)
-            setWord(image, 108 + k, number[k]);
+        ConfigModel numbered; // telephone 1 as a write encodes it
+        QVERIFY(numbered.setText(u"Text1_0", "+8613912345678"));
+        const QByteArray number = *numbered.image();
+        for (int k = 0; k < 10; ++k)
+            setWord(image, 108 + k, imageWord(number, imageOffset(108 + k)));
         QVERIFY(model().EditConfig_Value(image));
 
         QCOMPARE(c<QLineEdit>("StartNum_Text")->text(), QStringLiteral("7"));

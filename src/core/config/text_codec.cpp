@@ -1,10 +1,60 @@
 #include "text_codec.h"
 
 #include "parameter_table.h"
-#include "qcf_file.h"
 
 namespace trv {
+namespace {
 
+QList<uint16_t> encodeBytePairs(QStringView text, int registers) {
+    auto code = [&](qsizetype i) -> uint16_t { return i < text.size() ? text[i].unicode() : 32; };
+    QList<uint16_t> values;
+    for (int i = 0; i < registers; ++i)
+        values << uint16_t(code(2 * i + 1) << 8 | code(2 * i));
+    return values;
+}
+
+QList<uint16_t> encodeCodeUnits(QStringView text, int registers) {
+    qsizetype stored = std::min<qsizetype>(text.size(), registers);
+    // Do not keep half of a surrogate pair cut at the end of the run.
+    if (stored > 0 && stored < text.size() && text[stored - 1].isHighSurrogate())
+        --stored;
+    QList<uint16_t> values;
+    for (int i = 0; i < registers; ++i)
+        values << (i < stored ? text[i].unicode() : uint16_t(0));
+    return values;
+}
+
+QString decodeBytePairs(const QByteArray &run) {
+    QString firsts, seconds;
+    for (qsizetype i = 0; i + 1 < run.size(); i += 2) {
+        const uint8_t high = uint8_t(run[i]), low = uint8_t(run[i + 1]);
+        if (high != 0)
+            seconds += QChar(char16_t(high));
+        if (low != 0)
+            firsts += QChar(char16_t(low));
+    }
+    QString text;
+    for (qsizetype k = 0; k < firsts.size(); ++k) {
+        text += firsts[k];
+        if (k >= seconds.size())
+            break;
+        text += seconds[k];
+    }
+    return trimSpaces(text);
+}
+
+QString decodeCodeUnits(const QByteArray &run) {
+    QString text;
+    for (qsizetype i = 0; i + 1 < run.size(); i += 2) {
+        const char16_t unit = char16_t(uint8_t(run[i]) << 8 | uint8_t(run[i + 1]));
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return trimSpaces(text);
+}
+
+} // namespace
 
 TextEncoding descriptionEncoding(Language lang) {
     return lang == Language::Chinese ? TextEncoding::CodeUnits : TextEncoding::BytePairs;
@@ -38,106 +88,9 @@ QString unstorableHint(QChar c, Language lang) {
         .arg(c);
 }
 
-QList<uint16_t> encodeBytePairs(QStringView text, int registers) {
-    auto code = [&](qsizetype i) -> uint16_t { return i < text.size() ? text[i].unicode() : 32; };
-    QList<uint16_t> values;
-    for (int i = 0; i < registers; ++i)
-        values << uint16_t(code(2 * i + 1) << 8 | code(2 * i));
-    return values;
-}
-
-QList<uint16_t> encodeCodeUnits(QStringView text, int registers) {
-    qsizetype stored = std::min<qsizetype>(text.size(), registers);
-    // Do not keep half of a surrogate pair cut at the end of the run.
-    if (stored > 0 && stored < text.size() && text[stored - 1].isHighSurrogate())
-        --stored;
-    QList<uint16_t> values;
-    for (int i = 0; i < registers; ++i)
-        values << (i < stored ? text[i].unicode() : uint16_t(0));
-    return values;
-}
-
 QList<uint16_t> encodeText(QStringView text, int registers, TextEncoding encoding) {
     return encoding == TextEncoding::BytePairs ? encodeBytePairs(text, registers)
                                                : encodeCodeUnits(text, registers);
-}
-
-QString decodeBytePairs(const QByteArray &run) {
-    QString firsts, seconds;
-    for (qsizetype i = 0; i + 1 < run.size(); i += 2) {
-        const uint8_t high = uint8_t(run[i]), low = uint8_t(run[i + 1]);
-        if (high != 0)
-            seconds += QChar(char16_t(high));
-        if (low != 0)
-            firsts += QChar(char16_t(low));
-    }
-    QString text;
-    for (qsizetype k = 0; k < firsts.size(); ++k) {
-        text += firsts[k];
-        if (k >= seconds.size())
-            break;
-        text += seconds[k];
-    }
-    return trimSpaces(text);
-}
-
-QString decodeCodeUnits(const QByteArray &run) {
-    QString text;
-    for (qsizetype i = 0; i + 1 < run.size(); i += 2) {
-        const char16_t unit = char16_t(uint8_t(run[i]) << 8 | uint8_t(run[i + 1]));
-        if (unit == 0)
-            break;
-        text += QChar(unit);
-    }
-    return trimSpaces(text);
-}
-
-namespace {
-
-std::optional<QList<uint16_t>> encodeBox(QString &text, int registers, TextEncoding encoding) {
-    const QString trimmed = trimSpaces(text);
-    if (firstUnstorable(trimmed, encoding) >= 0)
-        return std::nullopt;
-    text = trimmed;
-    return encodeText(text, registers, encoding);
-}
-
-bool writeRun(const std::optional<QList<uint16_t>> &values, int Va, const RegisterWriter &write) {
-    if (!values)
-        return false;
-    for (qsizetype i = 0; i < values->size(); ++i)
-        if (!write(Va + int(i), values->at(i)))
-            break; // the rest of this item is not written; the caller goes on
-    return true;
-}
-
-std::optional<QString> fields(const std::optional<QList<uint16_t>> &values) {
-    if (!values)
-        return std::nullopt;
-    QString out;
-    for (uint16_t v : *values)
-        out += qcfField(v);
-    return out;
-}
-
-} // namespace
-
-bool WriteValue(QString &text, int Va, int bitint, const RegisterWriter &write) {
-    return writeRun(encodeBox(text, bitint / 2, TextEncoding::BytePairs), Va, write);
-}
-
-bool WriteValueDes(QString &text, int Va, int bitint, Language lang, const RegisterWriter &write) {
-    Q_UNUSED(bitint); // 40 bytes are passed; the run has 19 registers
-    return writeRun(encodeBox(text, DescriptionRegisters, descriptionEncoding(lang)), Va, write);
-}
-
-std::optional<QString> Save_PhoneNum_Value(QString &text, int bitint) {
-    return fields(encodeBox(text, bitint / 2, TextEncoding::BytePairs));
-}
-
-std::optional<QString> Save_PhoneNum_Des(QString &text, int bitint, Language lang) {
-    Q_UNUSED(bitint);
-    return fields(encodeBox(text, DescriptionRegisters, descriptionEncoding(lang)));
 }
 
 void ReadValue(QString &text, const QByteArray &image, int Va, int bitint, int VALUE_START_ADDR) {

@@ -7,8 +7,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 // Codec between a text box and a run of 16-bit registers: the five telephone
 // numbers and the configuration description.
@@ -37,36 +35,12 @@ QString unstorableHint(QChar c, Language lang);
 
 // Register values of an already trimmed, storable text. Characters past the
 // run's capacity are not stored.
-QList<uint16_t> encodeBytePairs(QStringView text, int registers);
-QList<uint16_t> encodeCodeUnits(QStringView text, int registers);
 QList<uint16_t> encodeText(QStringView text, int registers, TextEncoding encoding);
 
-// Text of a run given as its bytes in image order (high byte first), trimmed.
+// Decoders from the configuration image, trimmed: the run starts at offset Va +
+// VALUE_START_ADDR and is bitint bytes long (the description uses 38 of its 40).
 // Byte pairs skip zero bytes and stop where either half runs out; code units
 // stop at the first 0.
-QString decodeBytePairs(const QByteArray &run);
-QString decodeCodeUnits(const QByteArray &run);
-
-// One register write of a text run: parameter number and raw value; false when
-// the write failed (the user cancelled its retry).
-using RegisterWriter = std::function<bool(int parameter, uint16_t value)>;
-
-// The encoders trim the box first and encode the trimmed text, which stays in
-// the box. They return false, writing and trimming nothing, when the text holds
-// a character the encoding cannot store.
-
-// Telephone number (bitint 20): 10 registers to parameters Va..Va+9. A failed
-// register ends the item without reporting it.
-bool WriteValue(QString &text, int Va, int bitint, const RegisterWriter &write);
-// Description (Va 163, bitint 40): 19 registers, encoding by the language.
-bool WriteValueDes(QString &text, int Va, int bitint, Language lang,
-                   const RegisterWriter &write);
-// The same values as file fields: 10 or 19 five-digit fields.
-std::optional<QString> Save_PhoneNum_Value(QString &text, int bitint);
-std::optional<QString> Save_PhoneNum_Des(QString &text, int bitint, Language lang);
-
-// Decoders from the configuration image: the run starts at offset Va +
-// VALUE_START_ADDR and is bitint bytes long (the description uses 38 of its 40).
 void ReadValue(QString &text, const QByteArray &image, int Va, int bitint, int VALUE_START_ADDR);
 void ReadValueDes(QString &text, const QByteArray &image, int Va, int bitint, int VALUE_START_ADDR,
                   Language lang);

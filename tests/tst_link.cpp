@@ -42,6 +42,17 @@ int counterNamed(const LinkCounters &c, const QString &name)
     return -1;
 }
 
+// Counts the socket notifications the event loop delivers (the port's readiness).
+struct PortWakes : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct)
+            ++count;
+        return false;
+    }
+};
+
 bool readVersion(SerialLink &link)
 {
     const auto &r = requests::Version;
@@ -86,6 +97,32 @@ private slots:
         const auto &b = requests::StatusBits;
         QVERIFY(m_link->Read(1, b.func, b.start, b.count, b.replySize));
         QCOMPARE(m_link->Reply_Buf.size(), 15);
+    }
+
+    // At the line rate a reply arrives a few bytes at a time. The exchange wakes when a
+    // refusal could be whole and when the rest could be, not for every few bytes.
+    void pacedReplyWakesFewTimes()
+    {
+        SimProcess paced(QStringList{"--version", "20"});
+        QVERIFY(paced.start());
+        SerialLink link;
+        link.setPortMap(mapWith("COM3=" + paced.device()));
+        QCOMPARE(link.choosePort(3), PortState::Usable);
+        const auto &m = requests::MeasurementBlock;
+        PortWakes wakes;
+        qApp->installEventFilter(&wakes);
+        const bool read = link.Read(1, m.func, m.start, m.count, m.replySize);
+        qApp->removeEventFilter(&wakes);
+        QVERIFY(read);
+        QCOMPARE(link.Reply_Buf.size(), 109);
+        QVERIFY2(wakes.count <= 6, qPrintable(QString::number(wakes.count)));
+
+        QCOMPARE(paced.control("fault exception 2"), QString("ok"));
+        QElapsedTimer refused;
+        refused.start();
+        QVERIFY(!link.Read(1, m.func, m.start, m.count, m.replySize));
+        QCOMPARE(link.lastFault().error, LinkError::Exception);
+        QVERIFY(refused.elapsed() < 500);
     }
 
     // Each bad reply fails the exchange and says what arrived, in its error, its text and

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -53,6 +54,27 @@ static bool hungUp(const QSerialPort &port)
 #else
     Q_UNUSED(port);
     return false;
+#endif
+}
+
+// How many unread bytes wake a waiting read of the terminal (its VMIN; VTIME stays 0, so
+// a read still returns whatever has arrived). A reply comes a few bytes at a time at the
+// line rate; waking only when it can be complete saves a trip through the event loop for
+// every few bytes of every reply of the polling. 0 wakes on any byte, as Qt opened it.
+static void setWakeCount(const QSerialPort &port, int bytes)
+{
+#ifdef Q_OS_UNIX
+    termios tio{};
+    if (::tcgetattr(port.handle(), &tio) != 0)
+        return;
+    const cc_t wanted = cc_t(qBound(0, bytes, 255));
+    if (tio.c_cc[VMIN] == wanted || tio.c_cc[VTIME] != 0)
+        return;
+    tio.c_cc[VMIN] = wanted;
+    ::tcsetattr(port.handle(), TCSANOW, &tio);
+#else
+    Q_UNUSED(port);
+    Q_UNUSED(bytes);
 #endif
 }
 
@@ -357,9 +379,19 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // First wake at the size of a refusal, then when the rest of the reply can be there.
+    const bool terminal = io == &m_port;
+    if (terminal)
+        setWakeCount(m_port, qMin(replySize, ExceptionReplySize));
+    const auto wakeAnyByte = qScopeGuard([&] {
+        if (terminal && m_io == io)
+            setWakeCount(m_port, 0);
+    });
     connect(io, &QIODevice::readyRead, &loop, [&] {
         if (complete())
             loop.quit();
+        else if (terminal)
+            setWakeCount(m_port, replySize - int(io->bytesAvailable()));
     });
     connect(io, &QIODevice::aboutToClose, &loop, &QEventLoop::quit);
     if (io == &m_socket)

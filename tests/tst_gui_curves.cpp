@@ -1,9 +1,12 @@
 #include "digital_input_use.h"
 #include "editing/option_lists.h"
 #include "gui_support.h"
+#include "monitor_widgets.h"
 #include "op_curve.h"
 #include "page_analogue_inputs.h"
 #include "page_edit_config.h"
+#include "page_remote_supervision.h"
+#include "session/service_session.h"
 #include "tem_fuel_curve.h"
 
 #include <QApplication>
@@ -106,12 +109,13 @@ void onModal(std::function<void(QWidget *)> check) {
     });
 }
 
-// The page on its own, with stand-ins for the controls of the other pages that the input
-// handlers have their window show and hide.
+// The page on its own with a session, and stand-ins for the controls of the other pages
+// that follow the session's uses of inputs 3 and 4 as those pages do.
 struct PageFixture {
     QWidget window;
+    ServiceSession session;
     AnalogueInputsPage *page;
-    explicit PageFixture(Language lang = Language::English) {
+    explicit PageFixture(Language lang = Language::English) : session(lang) {
         for (const char *name :
              {"Edit_DIn_Combo_2", "Input_Label_3", "Input_Closed_Line_3", "Edit_DIn_Combo_3",
               "Input_Label_4", "Input_Open_Line_4", "Input_Closed_Line_4"}) {
@@ -119,9 +123,12 @@ struct PageFixture {
             w->setObjectName(QLatin1String(name));
         }
         page = new AnalogueInputsPage(new QWidget(&window));
-        QObject::connect(
-            page, &AnalogueInputsPage::digitalInputUseChanged, &window,
-            [this](int input, bool digital) { showDigitalInputUse(&window, input, digital); });
+        page->attach(session);
+        QObject::connect(&session, &ServiceSession::digitalInputUseChanged, &window,
+                         [this](int input, bool digital) {
+                             showDigitalInputRow(&window, input, digital);
+                             showDigitalInputDrawing(&window, input, digital);
+                         });
         page->Fill_Option_Lists(lang);
         page->StandCurve_Value(0);
     }
@@ -451,6 +458,20 @@ private slots:
         QVERIFY(!rowHidden("Edit_DIn_Combo_4"));
         page->Comb_Fule_Type->setCurrentIndex(0);
         QVERIFY(!rowHidden("Edit_DIn_Combo_2") && !rowHidden("Combo1_2"));
+        // So does the drawing of input 4 on the mimic display; a closed contact hidden
+        // with it stays hidden until the next status display.
+        QVERIFY(rowHidden("Input_Label_4") && rowHidden("Input_Terminal_4") &&
+                rowHidden("Input_Open_Line_4") && rowHidden("Input_Closed_Line_4"));
+        QVERIFY(!rowHidden("Input_Label_3"));
+        page->Comb_Sensor_Type->setCurrentIndex(0);
+        QVERIFY(!rowHidden("Input_Label_4") && !rowHidden("Input_Terminal_4") &&
+                !rowHidden("Input_Open_Line_4") && !rowHidden("Edit_DIn_Combo_3"));
+        main->remoteSupervision->inputDrawing[4]->showClosed(true);
+        page->Comb_Sensor_Type->setCurrentIndex(1);
+        QVERIFY(rowHidden("Input_Closed_Line_4") && !main->session().digitalInputUse(4));
+        page->Comb_Sensor_Type->setCurrentIndex(0);
+        QVERIFY(!rowHidden("Input_Open_Line_4") && rowHidden("Input_Closed_Line_4"));
+        QVERIFY(main->session().digitalInputUse(4));
 
         // A module before 2.0 has digital inputs 3 and 4 only.
         page->Comb_Sensor_Type->setCurrentIndex(2);

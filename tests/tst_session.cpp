@@ -233,6 +233,24 @@ private slots:
                                          LinkState::Closed}));
     }
 
+    // Inputs 3 and 4 start digital; only a change of their use is signalled.
+    void digitalInputUseOfInputs3And4() {
+        ServiceSession session(Language::English);
+        QSignalSpy changed(&session, &ServiceSession::digitalInputUseChanged);
+        QVERIFY(session.digitalInputUse(3) && session.digitalInputUse(4));
+        session.setDigitalInputUse(4, false);
+        session.setDigitalInputUse(4, false);
+        session.setDigitalInputUse(5, false); // inputs 1, 2 and 5 are always digital
+        QVERIFY(session.digitalInputUse(3) && !session.digitalInputUse(4));
+        QVERIFY(session.digitalInputUse(5));
+        session.setDigitalInputUse(3, false);
+        session.setDigitalInputUse(4, true);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.at(0), (QVariantList{4, false}));
+        QCOMPARE(changed.at(1), (QVariantList{3, false}));
+        QCOMPARE(changed.at(2), (QVariantList{4, true}));
+    }
+
     void endStopsEverything() {
         startSim();
         m_session->setActivity(Activity::Live);

@@ -4,20 +4,33 @@
 
 #include <QWidget>
 
+#include <span>
+
 namespace trv::gui {
 
-void showDigitalInputUse(QWidget *window, int input, bool digital) {
+namespace {
+
+void show(QWidget *page, const char *name, bool shown) {
+    for (QWidget *w : page->findChildren<QWidget *>(QLatin1String(name)))
+        w->setVisible(shown);
+}
+
+void show(QWidget *page, std::span<const char *const> names, bool shown) {
+    for (const char *name : names)
+        show(page, name, shown);
+}
+
+} // namespace
+
+void showDigitalInputRow(QWidget *page, int input, bool digital) {
+    show(page, sensors::digitalInputTargets(input).row, digital);
+}
+
+void showDigitalInputDrawing(QWidget *page, int input, bool digital) {
     const sensors::DigitalInputTargets targets = sensors::digitalInputTargets(input);
-    const auto show = [window](const char *name, bool shown) {
-        for (QWidget *w : window->findChildren<QWidget *>(QLatin1String(name)))
-            w->setVisible(shown);
-    };
-    for (const char *name : targets.row)
-        show(name, digital);
-    for (const char *name : targets.drawing)
-        show(name, digital);
+    show(page, targets.drawing, digital);
     if (!digital && targets.closedContact)
-        show(targets.closedContact, false);
+        show(page, targets.closedContact, false);
 }
 
 } // namespace trv::gui

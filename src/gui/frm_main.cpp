@@ -5,7 +5,6 @@
 #include "captions.h"
 #include "config/config_model.h"
 #include "config_commands.h"
-#include "digital_input_use.h"
 #include "editing_pages.h"
 #include "frm_password.h"
 #include "link/port_map.h"
@@ -72,6 +71,8 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     connect(m_session, &ServiceSession::linkStatusChanged, this, &FrmMain::showLinkStatus);
 
     adjust->attach(*m_session);
+    editConfig->attach(*m_session);
+    remoteSupervision->attach(*m_session);
     liveMonitor = new LiveMonitor(*m_session, *remoteSupervision, *editConfig, this);
     // Every row is already in the file; the end only closes it.
     connect(this, &FrmMain::programEnding, liveMonitor, &LiveMonitor::stopRecording);
@@ -79,8 +80,6 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     AnalogueInputsPage *analogue = editConfig->analogueInputs;
     connect(m_session, &ServiceSession::moduleVersionRead, analogue,
             &AnalogueInputsPage::Module_Version_Check);
-    connect(analogue, &AnalogueInputsPage::digitalInputUseChanged, this,
-            [this](int input, bool digital) { showDigitalInputUse(this, input, digital); });
     connect(analogue, &AnalogueInputsPage::inputModesChanged, this,
             [this](int fuelMode, int sensorMode) {
                 m_session->poll().setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));

@@ -4,6 +4,7 @@
 #include "named.h"
 #include "op_curve.h"
 #include "sensors/input_modes.h"
+#include "session/service_session.h"
 #include "tem_fuel_curve.h"
 
 #include <QCheckBox>
@@ -209,7 +210,8 @@ void AnalogueInputsPage::Comb_Sensor_Type_Click() {
     StandCurve_Value(1);
 
     setShown(sensorControls(), e.sensorControlsVisible);
-    emit digitalInputUseChanged(4, e.digitalInputVisible);
+    if (m_session)
+        m_session->setDigitalInputUse(4, e.digitalInputVisible);
     emit inputModesChanged(Comb_Fule_Type->currentIndex(), mode);
 }
 
@@ -219,7 +221,8 @@ void AnalogueInputsPage::Comb_Fule_Type_Click() {
         return;
     const FuelModeEffects e = fuelModeEffects(mode);
     setShown(fuelControls(), e.fuelControlsVisible);
-    emit digitalInputUseChanged(3, e.digitalInputVisible);
+    if (m_session)
+        m_session->setDigitalInputUse(3, e.digitalInputVisible);
     emit inputModesChanged(mode, Comb_Sensor_Type->currentIndex());
 }
 

@@ -15,18 +15,25 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 
+namespace trv {
+class ServiceSession;
+}
+
 namespace trv::gui {
 
 // The "Analogue inputs" page: the sender lists, the uses of inputs 3 and 4, the buttons
 // of the curve editors and the curve store. The page stays hidden for the whole run, but
 // its lists are filled and its handlers run: the uses of inputs 3 and 4 decide whether
 // their rows on "Digital inputs" and their drawings on the mimic display show, which
-// the page reports and its window carries out.
+// the page sets on the session and the pages showing them follow.
 class AnalogueInputsPage : public QWidget {
     Q_OBJECT
 public:
     // Fills host (the tab page) with the page.
     explicit AnalogueInputsPage(QWidget *host);
+
+    // The uses of inputs 3 and 4 chosen here go to session.
+    void attach(ServiceSession &session) { m_session = &session; }
 
     // Load steps of the main window.
     void Fill_Option_Lists(Language lang);
@@ -69,8 +76,6 @@ public:
     QLabel *Sensor_Label;
 
 signals:
-    // Input 3 or 4 became a digital input again (digital) or serves an analogue sender.
-    void digitalInputUseChanged(int input, bool digital);
     // The uses of inputs 3 and 4 (positions of Comb_Fule_Type and Comb_Sensor_Type)
     // changed; the status display refreshes an input's drawing only while it is 0.
     void inputModesChanged(int fuelMode, int sensorMode);
@@ -83,6 +88,7 @@ private:
 
     sensors::CurveStore m_store;
     Language m_lang = Language::English;
+    ServiceSession *m_session = nullptr;
 };
 
 } // namespace trv::gui

@@ -1,6 +1,8 @@
 #include "page_edit_config.h"
 
+#include "digital_input_use.h"
 #include "page_analogue_inputs.h"
+#include "session/service_session.h"
 #include "tab_sets.h"
 
 #include <QTabBar>
@@ -40,6 +42,14 @@ EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(SSTab2);
+}
+
+void EditConfigPage::attach(ServiceSession &session) {
+    analogueInputs->attach(session);
+    connect(&session, &ServiceSession::digitalInputUseChanged, this,
+            [this](int input, bool digital) {
+                showDigitalInputRow(SSTab3->widget(1), input, digital);
+            });
 }
 
 } // namespace trv::gui

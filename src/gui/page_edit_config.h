@@ -4,6 +4,10 @@
 
 class QTabWidget;
 
+namespace trv {
+class ServiceSession;
+}
+
 namespace trv::gui {
 
 class AnalogueInputsPage;
@@ -14,6 +18,10 @@ class EditConfigPage : public QWidget {
     Q_OBJECT
 public:
     explicit EditConfigPage(QWidget *parent = nullptr);
+
+    // The uses of inputs 3 and 4 go to session from "Analogue inputs"; the rows of
+    // "Digital inputs" follow them.
+    void attach(ServiceSession &session);
 
     // Inner pages of SSTab2 on which the module's counters and clock are live.
     static constexpr int EngineRunPage = 5;

@@ -1,7 +1,9 @@
 #include "page_remote_supervision.h"
 
+#include "digital_input_use.h"
 #include "monitor_widgets.h"
 #include "named.h"
+#include "session/service_session.h"
 #include "tab_sets.h"
 
 #include <QFrame>
@@ -459,6 +461,11 @@ void RemoteSupervisionPage::buildStateDisplay(QWidget *page) {
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+}
+
+void RemoteSupervisionPage::attach(ServiceSession &session) {
+    connect(&session, &ServiceSession::digitalInputUseChanged, this,
+            [this](int input, bool digital) { showDigitalInputDrawing(this, input, digital); });
 }
 
 } // namespace trv::gui

@@ -11,6 +11,10 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
+namespace trv {
+class ServiceSession;
+}
+
 namespace trv::gui {
 
 class ClickLabel;
@@ -24,6 +28,9 @@ class RemoteSupervisionPage : public QWidget {
     Q_OBJECT
 public:
     explicit RemoteSupervisionPage(QWidget *parent = nullptr);
+
+    // The drawings of inputs 3 and 4 on the mimic display follow their uses in session.
+    void attach(ServiceSession &session);
 
     enum InnerPage { MimicPage, StatePage, TrendPage, EventsPage };
 

@@ -238,4 +238,16 @@ VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent) {
     return result;
 }
 
+bool ServiceSession::digitalInputUse(int input) const {
+    return input == 3 ? m_input3Digital : input == 4 ? m_input4Digital : true;
+}
+
+void ServiceSession::setDigitalInputUse(int input, bool digital) {
+    bool *use = input == 3 ? &m_input3Digital : input == 4 ? &m_input4Digital : nullptr;
+    if (!use || *use == digital)
+        return;
+    *use = digital;
+    emit digitalInputUseChanged(input, digital);
+}
+
 } // namespace trv

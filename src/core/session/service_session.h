@@ -111,6 +111,13 @@ public:
     // Reads the configuration back and compares it with the image that was sent.
     VerifyResult verifyConfiguration(const QByteArray &sent);
 
+    // --- inputs 3 and 4 ---
+    // Whether input 3 or 4 serves as a digital input (true) or an analogue sender; both
+    // start as digital inputs. Every other input is always digital.
+    bool digitalInputUse(int input) const;
+    // Set by the uses chosen on "Analogue inputs"; the pages that show the inputs follow.
+    void setDigitalInputUse(int input, bool digital);
+
 signals:
     // After every good version read, even when the version is the same.
     void moduleVersionRead(int version);
@@ -121,6 +128,8 @@ signals:
     void linkStatusChanged();
     // The readings of every polling tick (those not read at it are not current).
     void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
+    // Input 3 or 4 became a digital input again (digital) or now serves an analogue sender.
+    void digitalInputUseChanged(int input, bool digital);
 
 private:
     void enterActivity();
@@ -143,6 +152,8 @@ private:
     int m_version = 0;
     LinkState m_linkState = LinkState::Closed;
     LinkWatch m_watch;
+    bool m_input3Digital = true;
+    bool m_input4Digital = true;
 };
 
 } // namespace trv

@@ -190,8 +190,14 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("Threshold / Generator Under Volts: sent 99 V, found 88 V"),
                  qPrintable(r.err));
-        QVERIFY(r.err.contains("Verification failed: 1 parameters do not hold what was written."));
+        QVERIFY(r.err.contains("Verification failed: 1 parameter does not hold what was written."));
         QVERIFY(!r.err.contains("Verified"));
+        // Quiet hides the notes, not what failed.
+        r = ctl({"--quiet", "write-config", "--verify", file});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Threshold / Generator Under Volts: sent 99 V, found 88 V"),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains("verify: reading"));
 
         const QList<QJsonObject> lines = records(record);
         QCOMPARE(lines.size(), 2);

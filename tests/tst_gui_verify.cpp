@@ -297,7 +297,7 @@ private slots:
         w->CompareB_Combo->setCurrentIndex(FrmCompare::Defaults);
         QTest::mouseClick(w->CompareRun_Command, Qt::LeftButton);
         QCOMPARE(w->CompareSummary_Label->text(),
-                 QString("1 of 114 parameters differ; they are listed first."));
+                 QString("1 of 114 parameters differs; it is listed first."));
         QCOMPARE(w->Compare_Table->horizontalHeaderItem(FrmCompare::AColumn)->text(),
                  QString("A: site.Qcf"));
         QCOMPARE(w->Compare_Table->item(0, FrmCompare::AColumn)->text(), QString("95 V"));

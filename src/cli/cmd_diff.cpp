@@ -84,6 +84,8 @@ int runDiff(const Options &options, const QStringList &names) {
         note(QStringLiteral("diff: %1 registers are not held by both and were not compared")
                  .arg(diff.uncomparedRegisters()));
     note(diff.equal() ? QStringLiteral("diff: equal")
+                  : diff.differingCount() == 1
+                      ? QStringLiteral("diff: 1 parameter differs")
                       : QStringLiteral("diff: %1 parameters differ").arg(diff.differingCount()));
     return diff.equal() ? ExitEqual : ExitDifferent;
 }

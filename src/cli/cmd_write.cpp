@@ -195,9 +195,15 @@ bool WriteRun::verify(const QByteArray &sent) {
     if (v.version)
         m_record.moduleVersion = v.version;
     m_record.mismatches = verifyMismatchLines(v, Language::English);
-    for (const QString &line : verifyMismatchLines(v, lang))
-        note("verify: " + line);
-    if (v.outcome != VerifyResult::Outcome::Match) {
+    // What differs is the failure itself: it shows even when notes are hidden.
+    const bool proven = v.outcome == VerifyResult::Outcome::Match;
+    for (const QString &line : verifyMismatchLines(v, lang)) {
+        if (proven)
+            note("verify: " + line);
+        else
+            cmdline::Console::instance().error("verify: " + line);
+    }
+    if (!proven) {
         m_failure = verifySummary(v, lang);
         if (v.outcome == VerifyResult::Outcome::ReadFailed)
             m_failure += faultDetail(m_session.link(), v.readOutcome);

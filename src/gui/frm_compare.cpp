@@ -158,7 +158,9 @@ void FrmCompare::showDiff(const ConfigDiff &diff, const QString &a, const QStrin
     QString summary =
         diff.equal()
             ? app::tx("compare.equal", m_lang).arg(diff.comparedRegisters())
-            : app::tx("compare.differ", m_lang).arg(diff.differingCount()).arg(diff.rows.size());
+            : app::tx(diff.differingCount() == 1 ? "compare.differOne" : "compare.differ", m_lang)
+                  .arg(diff.differingCount())
+                  .arg(diff.rows.size());
     if (diff.uncomparedRegisters() > 0)
         summary += app::tx("compare.notCompared", m_lang).arg(diff.uncomparedRegisters());
     CompareSummary_Label->setText(summary);

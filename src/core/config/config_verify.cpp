@@ -58,6 +58,8 @@ QString verifySummary(const VerifyResult &result, Language lang) {
     case O::ReadFailed:
         return app::tx("verify.readFailed", lang).arg(readFailureText(result.readOutcome, lang));
     case O::Mismatch:
+        if (result.diff.differingCount() == 1)
+            return app::tx("verify.mismatchOne", lang);
         return app::tx("verify.mismatch", lang).arg(result.diff.differingCount());
     case O::Match:
         break;

@@ -77,14 +77,6 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     // Every row is already in the file; the end only closes it.
     connect(this, &FrmMain::programEnding, liveMonitor, &LiveMonitor::stopRecording);
 
-    AnalogueInputsPage *analogue = editConfig->analogueInputs;
-    connect(m_session, &ServiceSession::moduleVersionRead, analogue,
-            &AnalogueInputsPage::Module_Version_Check);
-    connect(analogue, &AnalogueInputsPage::inputModesChanged, this,
-            [this](int fuelMode, int sensorMode) {
-                m_session->poll().setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));
-            });
-
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
         if (!m_gating)
             SSTab1_Click();

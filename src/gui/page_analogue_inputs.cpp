@@ -1,6 +1,7 @@
 #include "page_analogue_inputs.h"
 
 #include "editing/option_lists.h"
+#include "monitor/poll_cycle.h"
 #include "named.h"
 #include "op_curve.h"
 #include "sensors/input_modes.h"
@@ -224,6 +225,16 @@ void AnalogueInputsPage::Comb_Fule_Type_Click() {
     if (m_session)
         m_session->setDigitalInputUse(3, e.digitalInputVisible);
     emit inputModesChanged(mode, Comb_Sensor_Type->currentIndex());
+}
+
+void AnalogueInputsPage::attach(ServiceSession &session) {
+    m_session = &session;
+    connect(&session, &ServiceSession::moduleVersionRead, this,
+            &AnalogueInputsPage::Module_Version_Check);
+    connect(this, &AnalogueInputsPage::inputModesChanged, &session,
+            [&session](int fuelMode, int sensorMode) {
+                session.poll().setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));
+            });
 }
 
 void AnalogueInputsPage::Module_Version_Check(int version) {

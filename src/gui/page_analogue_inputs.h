@@ -32,8 +32,9 @@ public:
     // Fills host (the tab page) with the page.
     explicit AnalogueInputsPage(QWidget *host);
 
-    // The uses of inputs 3 and 4 chosen here go to session.
-    void attach(ServiceSession &session) { m_session = &session; }
+    // The uses of inputs 3 and 4 chosen here go to session, and so do the input modes the
+    // readings are decoded by; the module's version decides the sensor list.
+    void attach(ServiceSession &session);
 
     // Load steps of the main window.
     void Fill_Option_Lists(Language lang);

@@ -12,8 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace trv;
 
@@ -265,6 +267,15 @@ private slots:
         QCOMPARE(line.count('\n'), 1);
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         QCOMPARE(o["time"].toString(), "2024-05-06T07:08:09.010Z");
+        // A local time carries its offset, so the line says when wherever it is read.
+        r.time = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), QTimeZone(3600 * 8));
+        QCOMPARE(QJsonDocument::fromJson(trv::productionRecordLine(r)).object()["time"].toString(),
+                 "2024-05-06T07:08:09.010+08:00");
+        r.time = QDateTime::currentDateTime();
+        const QString local =
+            QJsonDocument::fromJson(trv::productionRecordLine(r)).object()["time"].toString();
+        QVERIFY2(QRegularExpression("(Z|[+-]\\d\\d:\\d\\d)$").match(local).hasMatch(),
+                 qPrintable(local));
         QCOMPARE(o["port"].toString(), "COM1");
         QCOMPARE(o["address"].toInt(), 3);
         QCOMPARE(o["module_version"].toString(), "2.0");

@@ -1,5 +1,7 @@
 #include "production_record.h"
 
+#include "files/time_stamp.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +12,7 @@ namespace trv {
 
 QByteArray productionRecordLine(const ProductionRecord &r) {
     QJsonObject o;
-    o.insert(QStringLiteral("time"), r.time.toString(Qt::ISODateWithMs));
+    o.insert(QStringLiteral("time"), rfc3339(r.time));
     o.insert(QStringLiteral("port"), r.port);
     o.insert(QStringLiteral("address"), r.address);
     o.insert(QStringLiteral("module_version"),

@@ -1,5 +1,7 @@
 #include "event_log.h"
 
+#include "files/time_stamp.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -113,9 +115,7 @@ std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {
 }
 
 namespace {
-QString eventTime(const Event &e) {
-    return e.time.toOffsetFromUtc(e.time.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
+QString eventTime(const Event &e) { return rfc3339(e.time); }
 } // namespace
 
 QByteArray eventCsvRow(const Event &e) {

@@ -1,5 +1,6 @@
 #include "reading_schema.h"
 
+#include "files/time_stamp.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
 #include "measurement_display.h"
@@ -296,12 +297,6 @@ ReadingSnapshot ReadingDecoder::decode(const QDateTime &time, const QString &lin
 }
 
 namespace {
-
-QString rfc3339(const QDateTime &time) {
-    // With the local offset written out, so the line stands alone.
-    const QDateTime t = time.toOffsetFromUtc(time.offsetFromUtc());
-    return t.toString(Qt::ISODateWithMs);
-}
 
 QJsonValue jsonValue(const Reading &r) {
     if (!r.current || r.value.isNull())

@@ -8,6 +8,11 @@
 
 using namespace trv;
 
+// The text trv572ctl shows.
+QString english(const Failure &failure) {
+    return failure.text(Language::English);
+}
+
 namespace {
 
 QByteArray imageWith(std::initializer_list<std::pair<int, int>> values) {
@@ -329,14 +334,14 @@ private slots:
         Fresh f;
         QVERIFY(f.model.setText(u"Text1_2", "  0123  "));
         QVERIFY(f.model.setText(u"StartNum_Text", text));
-        QString error;
+        Failure error;
         const auto items = f.model.encode(&error);
         if (raw < 0) {
             QVERIFY(!items);
-            QVERIFY2(error.contains("StartNum_Text"), qPrintable(error));
+            QVERIFY2(english(error).contains("StartNum_Text"), qPrintable(english(error)));
             QCOMPARE(f.model.text(u"Text1_2"), "  0123  "); // nothing trimmed by a failed write
         } else {
-            QVERIFY2(items, qPrintable(error));
+            QVERIFY2(items, qPrintable(english(error)));
             QCOMPARE(written(f.model)[8], raw);
             QCOMPARE(f.model.text(u"Text1_2"), "0123");
         }

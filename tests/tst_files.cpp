@@ -14,6 +14,11 @@ using namespace trv::files;
 using test::fileBytes;
 using test::folderEntries;
 
+// The text trv572ctl shows.
+QString english(const Failure &failure) {
+    return failure.text(Language::English);
+}
+
 namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes) {
@@ -101,26 +106,26 @@ private slots:
         }
         test::FifoGuard guard(dir.filePath("fifo"));
         QByteArray content("stale");
-        QString error;
+        Failure error;
         QCOMPARE(int(readRegularFile(path, QcfLength, &content, &error)), status);
         QVERIFY(!guard.fired());
         // A refused file yields nothing, not its first bytes.
         QCOMPARE(content, status == int(ReadStatus::Read) ? expected : QByteArray());
         if (!why.isEmpty())
-            QVERIFY2(error.contains(why), qPrintable(error));
+            QVERIFY2(english(error).contains(why), qPrintable(english(error)));
     }
 
     void writeReplacesAndKeepsWhatTheFileWas() {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.Qcf");
-        QString error;
+        Failure error;
         // New: created with the usual permissions.
-        QVERIFY2(writeFileSafely(path, "first", &error), qPrintable(error));
+        QVERIFY2(writeFileSafely(path, "first", &error), qPrintable(english(error)));
         QCOMPARE(fileBytes(path), QByteArray("first"));
         // Replaced: its own permissions kept.
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        QVERIFY2(writeFileSafely(path, "second, longer", &error), qPrintable(error));
+        QVERIFY2(writeFileSafely(path, "second, longer", &error), qPrintable(english(error)));
         QCOMPARE(fileBytes(path), QByteArray("second, longer"));
         const QFile::Permissions unixBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -130,7 +135,7 @@ private slots:
         // Through a link: the link stays, its target changes.
         const QString link = dir.filePath("link.Qcf");
         QVERIFY(QFile::link(path, link));
-        QVERIFY2(writeFileSafely(link, "third", &error), qPrintable(error));
+        QVERIFY2(writeFileSafely(link, "third", &error), qPrintable(english(error)));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(fileBytes(path), QByteArray("third"));
         QCOMPARE(folderEntries(dir.path()), QStringList({"a.Qcf", "link.Qcf"}));
@@ -159,10 +164,10 @@ private slots:
         }
         const QStringList before = folderEntries(dir.path());
         test::FifoGuard guard(path);
-        QString error;
+        Failure error;
         QVERIFY(!writeFileSafely(path, "data", &error));
         QVERIFY(!guard.fired());
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!english(error).isEmpty());
         QCOMPARE(folderEntries(dir.path()), before);
         QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
     }
@@ -189,21 +194,21 @@ private slots:
         const QStringList before = folderEntries(dir.path());
         const QByteArray content(5000, 'n');
         const int code = test::runWithFileSizeLimit(1000, [&] {
-            QString error;
+            Failure error;
             const bool ok = way == "atomic" ? writeFileSafely(path, content, &error)
                                             : rewriteInPlace(path, content, &error);
             // The reason must be the system's, not an empty string.
-            return ok || error.isEmpty();
+            return ok || english(error).isEmpty();
         });
         QCOMPARE(code, 1);
         QCOMPARE(folderEntries(dir.path()), before);
         if (oldSize >= 0)
             QCOMPARE(fileBytes(path), old);
         // Without the limit the same write goes through.
-        QString error;
+        Failure error;
         QVERIFY2(way == "atomic" ? writeFileSafely(path, content, &error)
                                  : rewriteInPlace(path, content, &error),
-                 qPrintable(error));
+                 qPrintable(english(error)));
         QCOMPARE(fileBytes(path), content);
     }
 
@@ -211,10 +216,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("pw.dat");
         writeBytes(path, QByteArray(1400, 'o'));
-        QString error;
-        QVERIFY2(rewriteInPlace(path, "short\r\n", &error), qPrintable(error));
+        Failure error;
+        QVERIFY2(rewriteInPlace(path, "short\r\n", &error), qPrintable(english(error)));
         QCOMPARE(fileBytes(path), QByteArray("short\r\n"));
-        QVERIFY2(rewriteInPlace(path, QByteArray(3000, 'g'), &error), qPrintable(error));
+        QVERIFY2(rewriteInPlace(path, QByteArray(3000, 'g'), &error), qPrintable(english(error)));
         QCOMPARE(fileBytes(path), QByteArray(3000, 'g'));
     }
 

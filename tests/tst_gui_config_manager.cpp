@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+
 using namespace trv;
 using namespace trv::gui;
 using trv::test::Messages;
@@ -391,6 +393,39 @@ private slots:
         QCOMPARE(messages.seen.size(), 1);
         QVERIFY(messages.seen[0].text.contains("could not be saved"));
         QCOMPARE(fileLabel(), label);
+    }
+
+    // The reason inside a file message reads in the window's language; the system's own
+    // words are kept as they come.
+    void fileReasonsInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("expected"); // %1 the path, %2 the system's words
+        QTest::newRow("save, English")
+            << "English" << true << "The file %1 could not be saved (%2).";
+        QTest::newRow("save, Chinese") << "Chinese" << true << "无法保存文件 %1（系统提示：%2）。";
+        QTest::newRow("FIFO, English")
+            << "English" << false << "The file %1 could not be read (not a regular file).";
+        QTest::newRow("FIFO, Chinese") << "Chinese" << false << "无法读取文件 %1（不是普通文件）。";
+    }
+    void fileReasonsInTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(bool, save);
+        QFETCH(QString, expected);
+        openMain(language);
+        const QString file = m_dir->filePath(save ? "no/such/dir/a.Qcf" : "odd.Qcf");
+        if (!save)
+            QVERIFY(test::makeFifo(file));
+        test::FifoGuard guard(file);
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        Messages messages;
+        QTest::mouseClick(save ? m_main->configManager->Save_Command
+                               : m_main->configManager->Load_Command,
+                          Qt::LeftButton);
+        QVERIFY(!guard.fired());
+        const QString text =
+            save ? expected.arg(file, qt_error_string(ENOENT)) : expected.arg(file);
+        QCOMPARE(messages.texts(), QStringList{text});
     }
 };
 

@@ -13,6 +13,11 @@
 using namespace trv;
 using trv::test::SimProcess;
 
+// The text trv572ctl shows.
+QString english(const Failure &failure) {
+    return failure.text(Language::English);
+}
+
 class TestLinkTcp : public QObject {
     Q_OBJECT
 private slots:
@@ -46,14 +51,14 @@ private slots:
         QFETCH(int, port);
         QFETCH(int, latency);
         QVERIFY(isTcpUrl(url));
-        QString error;
+        Failure error;
         const auto target = parseTcpUrl(url, &error);
         if (host.isEmpty()) {
             QVERIFY(!target);
-            QVERIFY2(error.contains(url), qPrintable(error));
+            QVERIFY2(english(error).contains(url), qPrintable(english(error)));
             return;
         }
-        QVERIFY2(target, qPrintable(error));
+        QVERIFY2(target, qPrintable(english(error)));
         QCOMPARE(target->host, host);
         QCOMPARE(int(target->port), port);
         QCOMPARE(target->latencyMs, latency);
@@ -79,10 +84,12 @@ private slots:
         QCOMPARE(link.openDevice(QStringLiteral("tcp://127.0.0.1:%1").arg(port)),
                  PortState::Unreachable);
         QVERIFY(clock.elapsed() < SerialLink::ConnectTimeoutMs);
-        QVERIFY2(link.openError().contains("refused"), qPrintable(link.openError()));
+        QVERIFY2(english(link.openError()).contains("refused"),
+                 qPrintable(english(link.openError())));
         QVERIFY(!link.isOpen());
         QCOMPARE(link.openDevice("tcp://nowhere"), PortState::Missing);
-        QVERIFY2(link.openError().contains("tcp://HOST:PORT"), qPrintable(link.openError()));
+        QVERIFY2(english(link.openError()).contains("tcp://HOST:PORT"),
+                 qPrintable(english(link.openError())));
         QVERIFY(!link.Read(1, 3, 50, 1, 7));
         QCOMPARE(link.lastError(), LinkError::NotOpen);
     }

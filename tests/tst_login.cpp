@@ -293,7 +293,8 @@ private slots:
         writeAll(path, passwordFileText(before, QByteArray(FillerLength, 'x')));
 
         FileIssue issue;
-        QVERIFY2(changePassword(path, line, password, &issue), qPrintable(issue.detail));
+        QVERIFY2(changePassword(path, line, password, &issue),
+                 qPrintable(issueText(issue, trv::Language::English)));
 
         const QByteArray text = readAll(path);
         const QList<QByteArray> parts = text.split('\n');
@@ -472,7 +473,8 @@ private slots:
         const int code = trv::test::runWithFileSizeLimit(200, [&] {
             FileIssue issue;
             const bool ok = changePassword(path, 3, QStringLiteral("new"), &issue);
-            return ok || issue.problem != FileProblem::CannotWrite || issue.detail.isEmpty();
+            return ok || issue.problem != FileProblem::CannotWrite ||
+                   issue.reason.text(trv::Language::English).isEmpty();
         });
         QCOMPARE(code, 1);
         QCOMPARE(readAll(path), old);
@@ -592,7 +594,8 @@ private slots:
         writeAll(path, old);
 
         FileIssue issue;
-        QVERIFY2(upgradeLegacyLine(path, line, typed, &issue), qPrintable(issue.detail));
+        QVERIFY2(upgradeLegacyLine(path, line, typed, &issue),
+                 qPrintable(issueText(issue, trv::Language::English)));
         PasswordLines lines;
         QVERIFY(readPasswordLines(path, &lines, &issue));
         if (!upgraded) {

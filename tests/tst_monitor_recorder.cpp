@@ -16,8 +16,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("run.csv");
         Recorder recorder;
-        QString error;
-        QVERIFY2(recorder.start(path, &error), qPrintable(error));
+        trv::Failure error;
+        QVERIFY2(recorder.start(path, &error), qPrintable(error.text(trv::Language::English)));
         ReadingDecoder decoder;
         const QByteArray m = trv::test::registerReply(0, 52, {{24, 243}});
         QVERIFY(recorder.write(decoder.decode(QDateTime::currentDateTime(), "answering", &m, nullptr),
@@ -43,9 +43,9 @@ private slots:
     void unwritablePlaceIsReported() {
         QTemporaryDir dir;
         Recorder recorder;
-        QString error;
+        trv::Failure error;
         QVERIFY(!recorder.start(dir.path(), &error)); // a directory
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!error.text(trv::Language::English).isEmpty());
         QVERIFY(!recorder.isRecording());
     }
 };

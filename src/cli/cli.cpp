@@ -110,8 +110,8 @@ bool openSession(ServiceSession &session, const Options &options, QString *error
     const PortState state = session.openChosenPort();
     if (state != PortState::Usable) {
         // A network link says itself what went wrong: refused, no answer, unknown host.
-        const QString why = isTcpUrl(device) && !link.openError().isEmpty()
-                                ? link.openError()
+        const QString why = isTcpUrl(device) && !link.openError().isNone()
+                                ? link.openError().text(Language::English)
                                 : portStateText(state, device);
         *error = QStringLiteral("cannot open %1: %2").arg(entry, why);
         return false;
@@ -189,9 +189,9 @@ bool writeFile(const QString &path, const QByteArray &content, QString *error)
 {
     if (path == QLatin1String("-"))
         return writeStandardOutput(content, error);
-    QString why;
+    Failure why;
     if (!files::writeFileSafely(path, content, &why)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, why);
+        *error = QStringLiteral("cannot write %1: %2").arg(path, why.text(Language::English));
         return false;
     }
     return true;
@@ -201,9 +201,9 @@ bool readFile(const QString &path, QByteArray *content, QString *error)
 {
     if (path == QLatin1String("-"))
         return readStandardInput(content, error);
-    QString why;
+    Failure why;
     if (files::readRegularFile(path, QcfReadLimit, content, &why) != files::ReadStatus::Read) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, why);
+        *error = QStringLiteral("cannot read %1: %2").arg(path, why.text(Language::English));
         return false;
     }
     return true;

@@ -12,10 +12,11 @@ int runDefaults(const Options &options, const QStringList &args) {
         return fail("usage: defaults -o FILE.Qcf", ExitUsage);
     ConfigModel model(languageOf(options));
     model.Stand_Value();
-    QString error;
-    const std::optional<QByteArray> text = SaveConfigVal1(model, &error);
+    Failure failure;
+    const std::optional<QByteArray> text = SaveConfigVal1(model, &failure);
     if (!text)
-        return fail(error);
+        return fail(failure.text(Language::English));
+    QString error;
     if (!writeFile(options.value("output"), *text, &error))
         return fail(error);
     return ExitOk;

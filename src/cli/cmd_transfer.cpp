@@ -32,8 +32,13 @@ bool loadInto(ConfigModel &model, const QString &path, QString *error)
 
 bool saveFrom(ConfigModel &model, const QString &path, QString *error)
 {
-    const auto text = SaveConfigVal1(model, error);
-    return text && writeFile(path, *text, error);
+    Failure failure;
+    const auto text = SaveConfigVal1(model, &failure);
+    if (!text) {
+        *error = failure.text(Language::English);
+        return false;
+    }
+    return writeFile(path, *text, error);
 }
 
 int runReadConfig(const Options &options, const QStringList &args)

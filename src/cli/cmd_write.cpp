@@ -38,9 +38,10 @@ bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     if (path == QLatin1String("-"))
         return writeFile(path, line, error);
     QByteArray content;
-    QString why;
+    Failure why;
     const auto fail = [&] {
-        *error = QStringLiteral("cannot append to the record %1: %2").arg(path, why);
+        *error = QStringLiteral("cannot append to the record %1: %2")
+                     .arg(path, why.text(Language::English));
         return false;
     };
     switch (files::readRegularFile(path, RecordLimit, &content, &why)) {
@@ -123,7 +124,7 @@ bool WriteRun::writeFull() {
     using O = ConfigWriteResult::Outcome;
     switch (result.outcome) {
     case O::Error:
-        m_failure = result.error;
+        m_failure = result.error.text(Language::English);
         return false;
     case O::Failed:
         m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 registers "
@@ -240,9 +241,10 @@ int WriteRun::run() {
     const QcfLoad load = LoadConfigVal1(model, content);
     if (load.result != QcfLoadResult::Loaded)
         return finish(ExitFailed, fileLoadFailure(fileLabel(m_args.file), load, Language::English));
-    const auto items = model.encode(&error);
+    Failure failure;
+    const auto items = model.encode(&failure);
     if (!items)
-        return finish(ExitFailed, error);
+        return finish(ExitFailed, failure.text(Language::English));
 
     // The version is read at --address, not at the address the file holds: the session
     // takes --address after the file was loaded.

@@ -166,8 +166,8 @@ void ConfigCommands::Write_Command_Click()
             dialog->setProgress(0);
         m_session.closePort();
         showMessage(main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                              app::tx("msg.notANumber", lang).arg(result.error),
-                              QMessageBox::Ok});
+                           app::tx("msg.notANumber", lang).arg(result.error.text(lang)),
+                           QMessageBox::Ok});
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -258,11 +258,12 @@ void ConfigCommands::WriteChanged_Command_Click()
     const auto done = qScopeGuard([this] { m_running = false; });
     const Language lang = m_session.language();
     QWidget *main = window();
-    QString error;
+    Failure error;
     const auto items = m_session.config().encode(&error);
     if (!items) {
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                     app::tx("msg.notANumber", lang).arg(error.text(lang)), QMessageBox::Ok});
         return;
     }
     if (!openPortForWrite())
@@ -341,9 +342,12 @@ void ConfigCommands::Compare_Command_Click()
         return CompareSide{read->image, Coverage::ofModule(*read->version)};
     };
     sources.controls = [this](QString *why) -> std::optional<CompareSide> {
-        const std::optional<QByteArray> image = m_session.config().image(why);
-        if (!image)
+        Failure error;
+        const std::optional<QByteArray> image = m_session.config().image(&error);
+        if (!image) {
+            *why = error.text(m_session.language());
             return std::nullopt;
+        }
         return CompareSide{*image, Coverage::all()};
     };
     sources.chooseFile = [this] { return chooseFile(false); };
@@ -363,11 +367,12 @@ void ConfigCommands::Report_Command_Click()
 void ConfigCommands::saveReport(const QString &path)
 {
     const Language lang = m_session.language();
-    QString error;
-    const std::optional<QByteArray> image = m_session.config().image(&error);
+    Failure failure;
+    const std::optional<QByteArray> image = m_session.config().image(&failure);
     if (!image) {
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
-                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.reportFailed", lang),
+                     app::tx("msg.notANumber", lang).arg(failure.text(lang)), QMessageBox::Ok});
         return;
     }
     report::ReportInfo info;
@@ -388,11 +393,15 @@ void ConfigCommands::saveReport(const QString &path)
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString html = report::reportHtml(*image, Coverage::all(), info);
+    QString error;
     const std::optional<QByteArray> bytes =
         report::renderReport(report::formatOf(path), html, &error);
     // Whole or not at all, as the configuration files.
-    if (bytes && files::writeFileSafely(path, *bytes, &error))
-        return;
+    if (bytes) {
+        if (files::writeFileSafely(path, *bytes, &failure))
+            return;
+        error = failure.text(lang);
+    }
     showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
                            app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
 }
@@ -440,19 +449,19 @@ void ConfigCommands::Load_Command_Click()
 void ConfigCommands::saveFile(const QString &path)
 {
     const Language lang = m_session.language();
-    QString error;
+    Failure error;
     const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
-        showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                              app::tx("msg.notANumber", lang).arg(error), QMessageBox::Ok});
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                     app::tx("msg.notANumber", lang).arg(error.text(lang)), QMessageBox::Ok});
         return;
     }
     // Whole or not at all: a failed save never leaves half a configuration behind,
     // and the technician is told, since the configuration is not kept.
-    QString why;
-    if (!files::writeFileSafely(path, *text, &why)) {
+    if (!files::writeFileSafely(path, *text, &error)) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                               app::tx("msg.fileSaveFailed", lang).arg(path, why),
+                               app::tx("msg.fileSaveFailed", lang).arg(path, error.text(lang)),
                                QMessageBox::Ok});
         return;
     }
@@ -463,10 +472,10 @@ void ConfigCommands::loadFile(const QString &path)
 {
     const Language lang = m_session.language();
     QByteArray text;
-    QString why;
+    Failure why;
     if (files::readRegularFile(path, QcfReadLimit, &text, &why) != files::ReadStatus::Read) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.wrongFile", lang),
-                               app::tx("msg.fileOpenFailed", lang).arg(path, why),
+                               app::tx("msg.fileOpenFailed", lang).arg(path, why.text(lang)),
                                QMessageBox::Ok});
         return;
     }

@@ -98,9 +98,9 @@ std::optional<CompareSide> FrmCompare::load(QComboBox *combo, QString *label, QS
     }
     *label = QFileInfo(path).fileName();
     QByteArray content;
-    QString error;
+    Failure error;
     if (files::readRegularFile(path, QcfReadLimit, &content, &error) != files::ReadStatus::Read) {
-        *why = app::tx("msg.fileOpenFailed", m_lang).arg(path, error);
+        *why = app::tx("msg.fileOpenFailed", m_lang).arg(path, error.text(m_lang));
         return std::nullopt;
     }
     QcfLoad loaded;

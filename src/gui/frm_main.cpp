@@ -253,8 +253,8 @@ void FrmMain::COM_Combo_Click() {
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
         text += QLatin1Char('\n') + app::tx("msg.portNoPermission", lang);
-    if (state == PortState::Unreachable || !m_session->link().openError().isEmpty())
-        text += QLatin1Char('\n') + m_session->link().openError();
+    if (state == PortState::Unreachable || !m_session->link().openError().isNone())
+        text += QLatin1Char('\n') + m_session->link().openError().text(lang);
     showMessage(this, {QMessageBox::Information, app::tx("title.portCannotOpen", lang), text,
                        QMessageBox::Ok});
 }

@@ -160,12 +160,12 @@ void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
         added.push_back(std::move(e));
     showEvents(added);
     if (m_recorder.isRecording()) {
-        QString error;
+        Failure error;
         if (!m_recorder.write(snapshot, &error)) {
+            const Language lang = m_session.language();
             showRecording();
-            showMessage(m_page.window(), {QMessageBox::Warning,
-                                  app::tx("title.recordError", m_session.language()), error,
-                                  QMessageBox::Ok});
+            showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
+                                          error.text(lang), QMessageBox::Ok});
         }
         showRecording();
     }
@@ -213,10 +213,10 @@ void LiveMonitor::Record_Command_Click() {
     const QString name = QStringLiteral("trv572-%1.csv")
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
-    QString error;
+    Failure error;
     if (!path.isEmpty() && !m_recorder.start(path, &error))
-        showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang), error,
-                              QMessageBox::Ok});
+        showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
+                                      error.text(lang), QMessageBox::Ok});
     showRecording();
 }
 
@@ -233,10 +233,10 @@ void LiveMonitor::Export_Events_Command_Click() {
     if (path.isEmpty())
         return;
     // Whole or not at all.
-    QString error;
+    Failure error;
     if (!files::writeFileSafely(path, m_events.csv(), &error))
         showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
-                                      path + ": " + error, QMessageBox::Ok});
+                                      path + ": " + error.text(lang), QMessageBox::Ok});
 }
 
 // --- clicks ---

@@ -47,13 +47,14 @@ void TrafficCommand::SaveTraffic_Command_Click()
 bool TrafficCommand::saveTo(const QString &path)
 {
     const QByteArray text = m_session.link().traffic().text();
-    QString error;
+    Failure error;
     if (files::writeFileSafely(path, text, &error))
         return true;
     const Language lang = m_session.language();
-    showMessage(m_setup.window(), {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
-                          app::tx("msg.trafficNotSaved", lang).arg(path, error),
-                          QMessageBox::Ok});
+    showMessage(m_setup.window(),
+                {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
+                 app::tx("msg.trafficNotSaved", lang).arg(path, error.text(lang)),
+                 QMessageBox::Ok});
     return false;
 }
 

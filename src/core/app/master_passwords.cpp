@@ -59,7 +59,7 @@ MasterSecrets parseMastersText(const QByteArray &text, QStringList *missing) {
 MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
                                 QList<FileIssue> *issues) {
     QByteArray text;
-    QString error;
+    Failure error;
     switch (files::readRegularFile(path, ReadLimit, &text, &error)) {
     case files::ReadStatus::Missing: {
         const MasterSecrets defaults = defaultMasterSecrets();
@@ -70,7 +70,7 @@ MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
         return defaults;
     }
     case files::ReadStatus::Failed:
-        issues->append({FileProblem::MastersCannotRead, path, error});
+        issues->append({FileProblem::MastersCannotRead, path, error, {}});
         return {};
     case files::ReadStatus::Read:
         break;
@@ -78,7 +78,7 @@ MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
     QStringList missing;
     const MasterSecrets masters = parseMastersText(text, &missing);
     for (const QString &entry : missing)
-        issues->append({FileProblem::MastersMalformed, path, entry});
+        issues->append({FileProblem::MastersMalformed, path, {}, entry});
     return masters;
 }
 

@@ -35,7 +35,7 @@ QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
     return lines;
 }
 
-bool saveWhole(const QString &path, const QByteArray &text, QString *error) {
+bool saveWhole(const QString &path, const QByteArray &text, Failure *error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A writable file in a read-only directory is still updated, in place.
     return files::writeFileSafely(path, text, error, files::WriteMode::AtomicOrInPlace);
@@ -70,18 +70,19 @@ QString issueText(const FileIssue &issue, Language lang) {
         key = "msg.mastersMalformed";
         break;
     }
-    return tx(key, lang).arg(QDir::toNativeSeparators(issue.path), issue.detail);
+    return tx(key, lang).arg(QDir::toNativeSeparators(issue.path),
+                             issue.reason.isNone() ? issue.detail : issue.reason.text(lang));
 }
 
 bool readPasswordLines(const QString &path, PasswordLines *lines, FileIssue *issue) {
     *lines = {};
     QByteArray text;
-    QString error;
+    Failure error;
     switch (files::readRegularFile(path, ReadLimit, &text, &error)) {
     case files::ReadStatus::Missing:
         return true;
     case files::ReadStatus::Failed:
-        *issue = {FileProblem::CannotRead, path, error};
+        *issue = {FileProblem::CannotRead, path, error, {}};
         return false;
     case files::ReadStatus::Read:
         break;
@@ -115,24 +116,27 @@ std::optional<QByteArray> storedLineFor(const QString &password) {
 
 bool changePassword(const QString &path, int lineNo, const QString &password, FileIssue *issue) {
     if (lineNo < 1 || lineNo > 3) {
-        *issue = {FileProblem::CannotWrite, path, QStringLiteral("line %1").arg(lineNo)};
+        *issue = {FileProblem::CannotWrite,
+                  path,
+                  {FailureCode::BadPasswordEntry, {QString::number(lineNo)}},
+                  {}};
         return false;
     }
     PasswordLines lines;
     FileIssue readIssue;
     if (!readPasswordLines(path, &lines, &readIssue)) {
-        *issue = {FileProblem::CannotWrite, path, readIssue.detail};
+        *issue = {FileProblem::CannotWrite, path, readIssue.reason, {}};
         return false;
     }
     const std::optional<QByteArray> stored = storedLineFor(password);
     if (!stored) {
-        *issue = {FileProblem::CannotWrite, path, QStringLiteral("hashing failed")};
+        *issue = {FileProblem::CannotWrite, path, {FailureCode::HashingFailed}, {}};
         return false;
     }
     lines[lineNo - 1] = *stored;
-    QString error;
+    Failure error;
     if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error)) {
-        *issue = {FileProblem::CannotWrite, path, error};
+        *issue = {FileProblem::CannotWrite, path, error, {}};
         return false;
     }
     return true;
@@ -142,9 +146,9 @@ bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, Fi
     if (lineNo < 1 || lineNo > 3)
         return true;
     QByteArray text;
-    QString error;
+    Failure error;
     if (files::readRegularFile(path, ReadLimit, &text, &error) != files::ReadStatus::Read) {
-        *issue = {FileProblem::CannotUpgrade, path, error};
+        *issue = {FileProblem::CannotUpgrade, path, error, {}};
         return false;
     }
     // The bytes of line lineNo, without its CR LF.
@@ -166,12 +170,12 @@ bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, Fi
         return true;
     const std::optional<QByteArray> hash = hashPassword(typed);
     if (!hash) {
-        *issue = {FileProblem::CannotUpgrade, path, QStringLiteral("hashing failed")};
+        *issue = {FileProblem::CannotUpgrade, path, {FailureCode::HashingFailed}, {}};
         return false;
     }
     text.replace(start, end - start, *hash);
     if (!saveWhole(path, text, &error)) {
-        *issue = {FileProblem::CannotUpgrade, path, error};
+        *issue = {FileProblem::CannotUpgrade, path, error, {}};
         return false;
     }
     return true;
@@ -179,9 +183,9 @@ bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, Fi
 
 bool registerInUninstallLog(const QString &logPath, const QString &passwordPath, FileIssue *issue) {
     QByteArray old;
-    QString error;
+    Failure error;
     if (files::readRegularFile(logPath, LogReadLimit, &old, &error) != files::ReadStatus::Read) {
-        *issue = {FileProblem::LogCannotWrite, logPath, error};
+        *issue = {FileProblem::LogCannotWrite, logPath, error, {}};
         return false;
     }
 
@@ -192,7 +196,7 @@ bool registerInUninstallLog(const QString &logPath, const QString &passwordPath,
     text += "ACTION: PrivateFile:  \"" + fullPath.toLocal8Bit() + "\"\r\n";
 
     if (!saveWhole(logPath, text, &error)) {
-        *issue = {FileProblem::LogCannotWrite, logPath, error};
+        *issue = {FileProblem::LogCannotWrite, logPath, error, {}};
         return false;
     }
     return true;
@@ -214,7 +218,8 @@ LoginLines preparePasswordFile(const AppPaths &paths) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         if (!file.open(QIODevice::Append))
-            result.issues << FileIssue{FileProblem::CannotCreate, path, file.errorString()};
+            result.issues << FileIssue{
+                FileProblem::CannotCreate, path, {FailureCode::System, {file.errorString()}}, {}};
     }
 
     FileIssue issue;

@@ -2,6 +2,7 @@
 
 #include "access_levels.h"
 #include "app_paths.h"
+#include "failure.h"
 #include "texts.h"
 
 #include <QByteArray>
@@ -30,7 +31,8 @@ enum class FileProblem {
 struct FileIssue {
     FileProblem problem = FileProblem::None;
     QString path;
-    QString detail; // the system's reason, or the entry concerned
+    Failure reason; // why the file could not be read or written
+    QString detail; // or the entry concerned
 };
 
 // The message telling the user about an issue.

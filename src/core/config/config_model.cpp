@@ -334,9 +334,9 @@ void ConfigModel::Stand_Value() {
                 applyRaw(r, uint16_t(r.start));
 }
 
-std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, QString *error) const {
+std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, Failure *error) const {
     const QStringList controls = controlsOf(r);
-    auto fail = [&](const QString &why) -> std::optional<uint16_t> {
+    auto fail = [&](const Failure &why) -> std::optional<uint16_t> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -359,7 +359,7 @@ std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, QStrin
             for (int i = 0; i < controls.size(); ++i)
                 if (value(controls[i]) == 1)
                     return uint16_t(i);
-            return fail(QStringLiteral("%1: no option selected").arg(controls.join(u'/')));
+            return fail({FailureCode::NoOptionSelected, {controls.join(u'/')}});
         case Coding::ModuleType:
             return ModuleTypeWritten;
         case Coding::ModuleAddress:
@@ -368,30 +368,30 @@ std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, QStrin
             const int f = value(controls[0]) ? 1 : 0, m = value(controls[1]) ? 1 : 0;
             const int code = value(controls[2]) ? 2 * f + m + 2 : 2 * f + m - 1;
             if (code < 0)
-                return fail(QStringLiteral("no crank-disconnect condition is selected"));
+                return fail({FailureCode::NoCrankDisconnect});
             return uint16_t(code);
         }
         case Coding::DescriptionLength:
             return uint16_t(text(controls[0]).size()); // before the codec trims it
         default:
-            return fail(QStringLiteral("parameter %1 has no numeric value").arg(r.number));
+            return fail({FailureCode::NoNumericValue, {QString::number(r.number)}});
         }
         break;
     default:
-        return fail(QStringLiteral("parameter %1 has no numeric value").arg(r.number));
+        return fail({FailureCode::NoNumericValue, {QString::number(r.number)}});
     }
     // Number boxes: the number in the text, rounded to an integer.
     const QString t = text(controls[0]);
     const std::optional<double> v = editing::wholeNumber(t);
     if (!v)
-        return fail(QStringLiteral("%1: \"%2\" is not a number").arg(controls[0], t));
+        return fail({FailureCode::NotANumber, {controls[0], t}});
     const double rounded = editing::roundHalfEven(*v);
     if (rounded < 0 || rounded > 65535)
-        return fail(QStringLiteral("%1: %2 is outside 0..65535").arg(controls[0], t));
+        return fail({FailureCode::OutOfRegister, {controls[0], t}});
     return uint16_t(rounded);
 }
 
-std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encodedItems(QString *error) const {
+std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encodedItems(Failure *error) const {
     // Every number first, so a bad number box fails before any text is encoded.
     QList<EncodedItem> items;
     for (const ParameterRow &r : parameterTable()) {
@@ -417,7 +417,7 @@ std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encodedItems(QString
     return items;
 }
 
-std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(QString *error) {
+std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(Failure *error) {
     std::optional<QList<EncodedItem>> items = encodedItems(error);
     if (!items)
         return std::nullopt;
@@ -430,7 +430,7 @@ std::optional<QList<ConfigModel::EncodedItem>> ConfigModel::encode(QString *erro
     return items;
 }
 
-std::optional<QByteArray> ConfigModel::image(QString *error) const {
+std::optional<QByteArray> ConfigModel::image(Failure *error) const {
     const std::optional<QList<EncodedItem>> items = encodedItems(error);
     if (!items)
         return std::nullopt;
@@ -445,7 +445,7 @@ QByteArray ConfigModel::imageOf(const QList<EncodedItem> &items) {
     return image;
 }
 
-std::optional<QList<uint16_t>> ConfigModel::fileFields(QString *error) {
+std::optional<QList<uint16_t>> ConfigModel::fileFields(Failure *error) {
     const std::optional<QList<EncodedItem>> items = encode(error);
     if (!items)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/failure.h"
+
 #include "config_image.h"
 #include "editing/language.h"
 #include "parameter_table.h"
@@ -74,14 +76,14 @@ public:
     // registers, reserved parameters skipped). Trims the text boxes as the text
     // codec does. Fails, changing nothing, when a number box does not hold a
     // number of 0..65535; error names the item.
-    std::optional<QList<EncodedItem>> encode(QString *error = nullptr);
+    std::optional<QList<EncodedItem>> encode(Failure *error = nullptr);
     // The configuration image of what a write would send now (reserved registers
     // 0), without trimming the boxes; fails as encode does.
-    std::optional<QByteArray> image(QString *error = nullptr) const;
+    std::optional<QByteArray> image(Failure *error = nullptr) const;
     // The image of encoded items: every register they carry at its offset, the rest 0.
     static QByteArray imageOf(const QList<EncodedItem> &items);
     // The 203 file fields: the same values, 0 for reserved parameters.
-    std::optional<QList<uint16_t>> fileFields(QString *error = nullptr);
+    std::optional<QList<uint16_t>> fileFields(Failure *error = nullptr);
     // Decodes a configuration image into the items, row by row. A value an item
     // cannot take leaves it as it was and decoding goes on. False, changing
     // nothing, for an image that is not 411 bytes.
@@ -115,9 +117,9 @@ private:
     // Applies one raw value to a row's items by its kind and coding; false when refused.
     bool applyRaw(const ParameterRow &row, uint16_t raw);
     void applyText(const ParameterRow &row, const QByteArray &image);
-    std::optional<uint16_t> encodeNumeric(const ParameterRow &row, QString *error) const;
+    std::optional<uint16_t> encodeNumeric(const ParameterRow &row, Failure *error) const;
     // What encode sends, leaving the boxes untouched.
-    std::optional<QList<EncodedItem>> encodedItems(QString *error) const;
+    std::optional<QList<EncodedItem>> encodedItems(Failure *error) const;
 
     Language m_language;
     std::vector<Item> m_items;

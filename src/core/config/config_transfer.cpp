@@ -75,7 +75,7 @@ ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t addr
 {
     // Encode first: a number box that holds no number stops the write before
     // anything reaches the module.
-    QString error;
+    Failure error;
     const auto items = model.encode(&error);
     if (!items) {
         ConfigWriteResult result;

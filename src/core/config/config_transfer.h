@@ -52,7 +52,7 @@ struct ConfigWriteResult {
     // First parameters of the text items whose registers were not all written.
     QList<int> notWritten;
     int failedParameter = -1; // the numeric register that ended a failed write
-    QString error;            // why encoding failed
+    Failure error;            // why encoding failed
     QByteArray sentImage;     // the image of every item of the write (empty on Error)
 };
 

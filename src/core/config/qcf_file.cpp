@@ -10,7 +10,7 @@ QString qcfField(uint16_t value) {
     return QStringLiteral("%1").arg(value, 5, 10, QLatin1Char('0'));
 }
 
-std::optional<QByteArray> SaveConfigVal1(ConfigModel &model, QString *error) {
+std::optional<QByteArray> SaveConfigVal1(ConfigModel &model, Failure *error) {
     const std::optional<QList<uint16_t>> fields = model.fileFields(error);
     if (!fields)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,7 +27,7 @@ QString qcfField(uint16_t value);
 // The 1025 characters of the current configuration, with no line break after
 // them. Trims the text boxes as the codec does. Fails, changing nothing, when a
 // number box does not hold a number (error names it).
-std::optional<QByteArray> SaveConfigVal1(ConfigModel &model, QString *error = nullptr);
+std::optional<QByteArray> SaveConfigVal1(ConfigModel &model, Failure *error = nullptr);
 
 enum class QcfLoadResult {
     Loaded,

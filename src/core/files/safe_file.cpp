@@ -22,28 +22,28 @@ namespace {
 // pw.dat and the installer's log are a few kilobytes.
 constexpr qint64 InPlaceLimit = 16 * 1024 * 1024;
 
-QString notRegular() {
-    return QStringLiteral("not a regular file");
+Failure notRegular() {
+    return {FailureCode::NotRegularFile};
 }
 
-QString tooLarge(qint64 limit) {
-    return QStringLiteral("larger than %1 bytes").arg(limit);
+Failure tooLarge(qint64 limit) {
+    return {FailureCode::TooLarge, {QString::number(limit)}};
 }
 
-template <typename T> T failWith(QString *error, const QString &why, T result) {
+template <typename T> T failWith(Failure *error, const Failure &why, T result) {
     if (error)
         *error = why;
     return result;
 }
 
-bool fail(QString *error, const QString &why) {
+bool fail(Failure *error, const Failure &why) {
     return failWith(error, why, false);
 }
 
 #ifdef Q_OS_UNIX
 
-QString systemError(int code) {
-    return qt_error_string(code);
+Failure systemError(int code) {
+    return {FailureCode::System, {qt_error_string(code)}};
 }
 
 // Closes the descriptor on every path out.
@@ -152,7 +152,7 @@ QString resolvedTarget(const QString &path) {
 
 #ifdef Q_OS_UNIX
 
-ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, QString *error) {
+ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, Failure *error) {
     content->clear();
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
@@ -184,7 +184,7 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, QString *error,
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
                      WriteMode mode) {
     const QString target = resolvedTarget(path);
     const QByteArray native = QFile::encodeName(target);
@@ -241,12 +241,11 @@ bool writeFileSafely(const QString &path, const QByteArray &content, QString *er
         return abandon(errno);
     int code = 0;
     if (!syncFolder(folder, &code))
-        return fail(error, QStringLiteral("written, but the folder could not be synchronised: %1")
-                               .arg(systemError(code)));
+        return fail(error, {FailureCode::FolderNotSynced, {qt_error_string(code)}});
     return true;
 }
 
-bool rewriteInPlace(const QString &path, const QByteArray &content, QString *error) {
+bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *error) {
     const QByteArray native = QFile::encodeName(resolvedTarget(path));
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
@@ -285,29 +284,28 @@ bool rewriteInPlace(const QString &path, const QByteArray &content, QString *err
     const int code = errno;
     // Puts the old bytes back; they fit, since they were there before.
     if (!writeAll(fd, old, 0) || ::ftruncate(fd, off_t(old.size())) != 0 || ::fsync(fd) != 0)
-        return fail(error, QStringLiteral("%1; the old content could not be restored either")
-                               .arg(systemError(code)));
+        return fail(error, {FailureCode::NotRestored, {qt_error_string(code)}});
     return fail(error, systemError(code));
 }
 
 #else
 
-ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, QString *error) {
+ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, Failure *error) {
     content->clear();
     const QFileInfo info(path);
     if (!info.exists())
-        return failWith(error, QStringLiteral("no such file"), ReadStatus::Missing);
+        return failWith(error, {FailureCode::NoSuchFile}, ReadStatus::Missing);
     if (!info.isFile())
         return failWith(error, notRegular(), ReadStatus::Failed);
     if (info.size() > limit)
         return failWith(error, tooLarge(limit), ReadStatus::Failed);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failWith(error, file.errorString(), ReadStatus::Failed);
+        return failWith(error, {FailureCode::System, {file.errorString()}}, ReadStatus::Failed);
     *content = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
         content->clear();
-        return failWith(error, file.errorString(), ReadStatus::Failed);
+        return failWith(error, {FailureCode::System, {file.errorString()}}, ReadStatus::Failed);
     }
     if (content->size() > limit) {
         content->clear();
@@ -316,7 +314,7 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, QString *error,
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
                      WriteMode mode) {
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         return fail(error, notRegular());
@@ -325,24 +323,24 @@ bool writeFileSafely(const QString &path, const QByteArray &content, QString *er
     // The write is buffered: only the flush tells whether the disk took it.
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.flush() || !file.commit()) {
-        const QString why = file.errorString();
+        const Failure why{FailureCode::System, {file.errorString()}};
         file.cancelWriting();
         return fail(error, why);
     }
     return true;
 }
 
-bool rewriteInPlace(const QString &path, const QByteArray &content, QString *error) {
+bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        return fail(error, file.errorString());
+        return fail(error, {FailureCode::System, {file.errorString()}});
     const QByteArray old = file.read(InPlaceLimit + 1);
     if (old.size() > InPlaceLimit)
         return fail(error, tooLarge(InPlaceLimit));
     if (file.seek(0) && file.write(content) == content.size() && file.flush() &&
         file.resize(content.size()))
         return true;
-    const QString why = file.errorString();
+    const Failure why{FailureCode::System, {file.errorString()}};
     file.seek(0);
     file.write(old);
     file.flush();

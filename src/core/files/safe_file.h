@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +18,7 @@ enum class ReadStatus {
 // Reads the regular file at path if it holds at most limit bytes. A folder, FIFO, device or
 // socket is refused before it is opened for reading, so a FIFO cannot block the caller and
 // /dev/zero cannot fill the memory.
-ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, QString *error);
+ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, Failure *error);
 
 enum class WriteMode {
     Atomic, // a new file beside the old one, renamed over it: the old file is whole or replaced
@@ -29,11 +31,11 @@ enum class WriteMode {
 // Writes content to path and returns only when the disk has it: every write, the sync and
 // the rename are checked. On failure the old file is kept, error says why and no temporary
 // file is left. A symbolic link is followed, so the link stays and its target changes.
-bool writeFileSafely(const QString &path, const QByteArray &content, QString *error,
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
                      WriteMode mode = WriteMode::Atomic);
 
 // The in-place rewrite of AtomicOrInPlace on its own (tests reach it without a read-only
 // folder, which root could write anyway).
-bool rewriteInPlace(const QString &path, const QByteArray &content, QString *error);
+bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *error);
 
 } // namespace trv::files

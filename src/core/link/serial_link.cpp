@@ -187,7 +187,7 @@ QStringList SerialLink::Enumerate_Ports() const
 
 PortState SerialLink::openPortDevice(const QString &device)
 {
-    m_openError.clear();
+    m_openError = {};
     if (device.isEmpty())
         return PortState::Missing;
     if (isTcpUrl(device))
@@ -215,12 +215,12 @@ PortState SerialLink::openPortDevice(const QString &device)
 
 PortState SerialLink::openTcp(const QString &url)
 {
-    m_openError.clear();
+    m_openError = {};
     const auto target = parseTcpUrl(url, &m_openError);
     if (!target)
         return PortState::Missing;
     if (m_connecting) {
-        m_openError = QStringLiteral("a connection to %1 is being made").arg(url);
+        m_openError = {FailureCode::TcpConnecting, {url}};
         return PortState::Unreachable;
     }
     m_connecting = true;
@@ -246,19 +246,18 @@ PortState SerialLink::openTcp(const QString &url)
     const QString where = QStringLiteral("%1:%2").arg(target->host).arg(target->port);
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
         if (aborted)
-            m_openError = QStringLiteral("connecting to %1 was aborted").arg(where);
+            m_openError = {FailureCode::TcpAborted, {where}};
         else if (m_socket.error() == QAbstractSocket::ConnectionRefusedError)
-            m_openError = QStringLiteral("%1 refused the connection").arg(where);
+            m_openError = {FailureCode::TcpRefused, {where}};
         else if (m_socket.error() == QAbstractSocket::HostNotFoundError)
-            m_openError = QStringLiteral("host %1 not found").arg(target->host);
+            m_openError = {FailureCode::TcpHostNotFound, {target->host}};
         else if (m_socket.state() != QAbstractSocket::UnconnectedState)
-            m_openError = QStringLiteral("no answer from %1 within %2 s")
-                              .arg(where)
-                              .arg(ConnectTimeoutMs / 1000);
+            m_openError = {FailureCode::TcpNoAnswer,
+                           {where, QString::number(ConnectTimeoutMs / 1000)}};
         else
-            m_openError = QStringLiteral("%1: %2").arg(where, m_socket.errorString());
+            m_openError = {FailureCode::TcpOther, {where, m_socket.errorString()}};
         m_socket.abort();
-        qCInfo(lcLink) << "connect failed:" << m_openError;
+        qCInfo(lcLink) << "connect failed:" << m_openError.text(Language::English);
         return PortState::Unreachable;
     }
     // Frames go out at once, not gathered for 40 ms; a gateway that vanished without a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/failure.h"
 #include "port_map.h"
 #include "traffic_log.h"
 #include "requests.h"
@@ -95,7 +96,7 @@ public:
     // The open port is a TCP connection to a gateway ("tcp://HOST:PORT").
     bool isNetwork() const { return m_io == &m_socket; }
     // Why the last network open failed, in one line.
-    QString openError() const { return m_openError; }
+    const Failure &openError() const { return m_openError; }
     int ComPortNo = 1;
 
     // --- the module ---
@@ -159,7 +160,7 @@ private:
     QSerialPort m_port;
     QTcpSocket m_socket;
     QIODevice *m_io = nullptr; // the open one of the two
-    QString m_openError;
+    Failure m_openError;
     int m_latencyAllowanceMs = 0; // added to the time-outs of a network link
     bool m_connecting = false;
     PortMap m_portMap;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,6 @@ constexpr int MaxLatencyAllowanceMs = 10000;
 
 bool isTcpUrl(const QString &device);
 // nullopt with a one-line reason when the text is not a usable tcp:// address.
-std::optional<TcpTarget> parseTcpUrl(const QString &device, QString *error);
+std::optional<TcpTarget> parseTcpUrl(const QString &device, Failure *error);
 
 } // namespace trv

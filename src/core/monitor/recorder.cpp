@@ -2,12 +2,12 @@
 
 namespace trv::monitor {
 
-bool Recorder::start(const QString &path, QString *error) {
+bool Recorder::start(const QString &path, Failure *error) {
     stop();
     m_file.setFileName(path);
     // Unbuffered: a row is in the file once write() returns.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = m_file.errorString();
+        *error = {FailureCode::System, {m_file.errorString()}};
         return false;
     }
     m_bytes = 0;
@@ -16,9 +16,9 @@ bool Recorder::start(const QString &path, QString *error) {
     return append(csvHeader() + '\n', error);
 }
 
-bool Recorder::append(const QByteArray &line, QString *error) {
+bool Recorder::append(const QByteArray &line, Failure *error) {
     if (m_file.write(line) != line.size()) {
-        *error = m_file.errorString();
+        *error = {FailureCode::System, {m_file.errorString()}};
         stop();
         return false;
     }
@@ -26,7 +26,7 @@ bool Recorder::append(const QByteArray &line, QString *error) {
     return true;
 }
 
-bool Recorder::write(const ReadingSnapshot &snapshot, QString *error) {
+bool Recorder::write(const ReadingSnapshot &snapshot, Failure *error) {
     if (!isRecording())
         return false;
     if (!append(snapshotCsv(snapshot) + '\n', error))

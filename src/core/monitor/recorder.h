@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/failure.h"
 #include "reading_schema.h"
 
 #include <QElapsedTimer>
@@ -14,9 +15,9 @@ class Recorder {
 public:
     ~Recorder() { stop(); }
     // Creates or replaces the file and writes the header; false with a reason.
-    bool start(const QString &path, QString *error);
+    bool start(const QString &path, Failure *error);
     // Appends one row; a failed write stops the recording and says why.
-    bool write(const ReadingSnapshot &snapshot, QString *error);
+    bool write(const ReadingSnapshot &snapshot, Failure *error);
     void stop();
 
     bool isRecording() const { return m_file.isOpen(); }
@@ -26,7 +27,7 @@ public:
     int rows() const { return m_rows; }
 
 private:
-    bool append(const QByteArray &line, QString *error);
+    bool append(const QByteArray &line, Failure *error);
 
     QFile m_file;
     QElapsedTimer m_clock;

@@ -4,19 +4,14 @@ namespace trv {
 
 namespace {
 
-struct Two {
-    const char *en;
-    const char *zh;
-};
-
-QString say(const Two &t, Language lang) {
-    return QString::fromUtf8(lang == Language::Chinese ? t.zh : t.en);
+QString say(const BiText &t, Language lang) {
+    return pick(t, lang);
 }
 
-QStringList sayAll(std::initializer_list<Two> rows, Language lang) {
+QStringList sayAll(std::initializer_list<BiText> rows, Language lang) {
     QStringList out;
-    for (const Two &t : rows)
-        out << say(t, lang);
+    for (const BiText &t : rows)
+        out << pick(t, lang);
     return out;
 }
 

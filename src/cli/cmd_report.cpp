@@ -38,8 +38,11 @@ int runReport(const Options &options, const QStringList &args) {
     // A report of its own proves nothing; write-config --verify --report carries the proof.
     info.verification = app::tx("verify.notRun", lang);
     const QString html = report::reportHtml(source.image, source.coverage, info);
-    const std::optional<QByteArray> bytes = report::renderReport(format, html, &error);
-    if (!bytes || !writeFile(out, *bytes, &error))
+    Failure failure;
+    const std::optional<QByteArray> bytes = report::renderReport(format, html, &failure);
+    if (!bytes)
+        return fail(failure.text(Language::English));
+    if (!writeFile(out, *bytes, &error))
         return fail(error);
     note("report: saved " + fileLabel(out, true));
     return ExitOk;

@@ -225,9 +225,14 @@ bool WriteRun::saveReport(const QByteArray &image, const Coverage &coverage, QSt
     info.verification =
         m_verified ? verifySummary(*m_verified, lang) : app::tx("verify.notRun", lang);
     const QString html = report::reportHtml(image, coverage, info);
+    Failure failure;
     const std::optional<QByteArray> bytes =
-        report::renderReport(report::formatOf(m_args.report), html, error);
-    return bytes && writeFile(m_args.report, *bytes, error);
+        report::renderReport(report::formatOf(m_args.report), html, &failure);
+    if (!bytes) {
+        *error = failure.text(Language::English);
+        return false;
+    }
+    return writeFile(m_args.report, *bytes, error);
 }
 
 int WriteRun::run() {

@@ -393,17 +393,14 @@ void ConfigCommands::saveReport(const QString &path)
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString html = report::reportHtml(*image, Coverage::all(), info);
-    QString error;
     const std::optional<QByteArray> bytes =
-        report::renderReport(report::formatOf(path), html, &error);
+        report::renderReport(report::formatOf(path), html, &failure);
     // Whole or not at all, as the configuration files.
-    if (bytes) {
-        if (files::writeFileSafely(path, *bytes, &failure))
-            return;
-        error = failure.text(lang);
-    }
-    showMessage(window(), {QMessageBox::Warning, app::tx("title.reportFailed", lang),
-                           app::tx("msg.reportFailed", lang).arg(error), QMessageBox::Ok});
+    if (bytes && files::writeFileSafely(path, *bytes, &failure))
+        return;
+    showMessage(window(),
+                {QMessageBox::Warning, app::tx("title.reportFailed", lang),
+                 app::tx("msg.reportFailed", lang).arg(failure.text(lang)), QMessageBox::Ok});
 }
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)

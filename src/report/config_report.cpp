@@ -79,11 +79,11 @@ Format formatOf(const QString &path) {
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? Format::Pdf : Format::Html;
 }
 
-std::optional<QByteArray> renderReport(Format format, const QString &html, QString *error) {
+std::optional<QByteArray> renderReport(Format format, const QString &html, Failure *error) {
     if (format == Format::Html)
         return html.toUtf8();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        *error = QStringLiteral("a PDF needs the graphical part of Qt, which is not running");
+        *error = {FailureCode::PdfNeedsGui};
         return std::nullopt;
     }
     QBuffer buffer;
@@ -100,7 +100,7 @@ std::optional<QByteArray> renderReport(Format format, const QString &html, QStri
         doc.print(&writer);
     }
     if (buffer.data().isEmpty()) {
-        *error = QStringLiteral("the PDF could not be printed");
+        *error = {FailureCode::PdfNotPrinted};
         return std::nullopt;
     }
     return buffer.data();

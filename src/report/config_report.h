@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/failure.h"
 #include "config/config_diff.h"
 #include "editing/language.h"
 
@@ -33,6 +34,6 @@ Format formatOf(const QString &path);
 
 // The bytes of the report file: the HTML as UTF-8, or the PDF printed from it. A PDF
 // needs a QGuiApplication (fonts); without one, nullopt with the reason.
-std::optional<QByteArray> renderReport(Format format, const QString &html, QString *error);
+std::optional<QByteArray> renderReport(Format format, const QString &html, Failure *error);
 
 } // namespace trv::report

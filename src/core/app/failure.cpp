@@ -50,6 +50,11 @@ constexpr FailureRow Rows[] = {
     {FailureCode::TcpHostNotFound, 1, {"host %1 not found", "找不到主机 %1"}},
     {FailureCode::TcpNoAnswer, 2, {"no answer from %1 within %2 s", "%1 在 %2 秒内无应答"}},
     {FailureCode::TcpOther, 2, {"%1: %2", "%1：系统提示：%2"}},
+    {FailureCode::PdfNeedsGui,
+     0,
+     {"a PDF needs the graphical part of Qt, which is not running",
+      "生成 PDF 需要 Qt 的图形部分，但它未运行"}},
+    {FailureCode::PdfNotPrinted, 0, {"the PDF could not be printed", "无法打印 PDF"}},
 };
 
 const FailureRow *rowOf(FailureCode code) {

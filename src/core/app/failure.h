@@ -37,6 +37,9 @@ enum class FailureCode {
     TcpHostNotFound, // the host
     TcpNoAnswer,     // host:port, seconds
     TcpOther,        // host:port, the system's text
+    // Reports.
+    PdfNeedsGui,   //
+    PdfNotPrinted, //
 };
 
 // The reason and what is not prose: paths, numbers, values and the system's own words, in

@@ -408,8 +408,10 @@ void ConfigCommands::showNotWritten(const QList<int> &parameters)
     const Language lang = m_session.language();
     QStringList items;
     for (int p : parameters) {
-        items << (p == 163 ? app::tx("msg.description", lang)
-                           : app::tx("msg.phoneNumber", lang).arg((p - 108) / 11 + 1));
+        items << (p == DescriptionParameter
+                      ? app::tx("msg.description", lang)
+                      : app::tx("msg.phoneNumber", lang)
+                            .arg((p - FirstPhoneParameter) / PhoneParameterStride + 1));
     }
     showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
                            app::tx("msg.textsNotWritten", lang).arg(items.join(", ")),

@@ -16,6 +16,12 @@ constexpr int MainParameterCount = 182;
 constexpr int SixtyHzParameterCount = 21;
 constexpr int SixtyHzFirstParameter = 500;
 
+// Parameters named outside the parameter table.
+constexpr int AddressParameter = 71;      // the module's address
+constexpr int FirstPhoneParameter = 108;  // telephone 1; each number and its flag take 11
+constexpr int PhoneParameterStride = 11;
+constexpr int DescriptionParameter = 163; // the configuration description
+
 constexpr bool isConfigParameter(int n) {
     return (n >= 0 && n < MainParameterCount) ||
            (n >= SixtyHzFirstParameter && n < SixtyHzFirstParameter + SixtyHzParameterCount);

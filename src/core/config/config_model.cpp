@@ -151,7 +151,7 @@ QString ConfigModel::text(QStringView name) const {
 }
 
 int ConfigModel::requestAddress() const {
-    return value(controlsOf(*parameterRow(71))[AddressCurrent]);
+    return value(controlsOf(*parameterRow(AddressParameter))[AddressCurrent]);
 }
 
 void ConfigModel::store(Item &item, int value) {

@@ -7,7 +7,7 @@
 namespace trv {
 
 uint8_t addressAfterWrite(const QByteArray &sent, uint8_t before) {
-    const uint16_t written = imageWord(sent, imageOffset(71));
+    const uint16_t written = imageWord(sent, imageOffset(AddressParameter));
     return written >= 1 && written <= 254 ? uint8_t(written) : before;
 }
 

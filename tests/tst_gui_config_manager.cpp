@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -426,6 +427,32 @@ private slots:
         const QString text =
             save ? expected.arg(file, qt_error_string(ENOENT)) : expected.arg(file);
         QCOMPARE(messages.texts(), QStringList{text});
+    }
+
+    // A box that holds no number stops the save with one sentence naming it.
+    void valueThatIsNoNumberStopsTheSave_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << "English"
+                                 << "A value of the configuration cannot be stored: "
+                                    "StartNum_Text: \"12a\" is not a number. Nothing was written.";
+        QTest::newRow("Chinese") << "Chinese"
+                                 << "配置中有数值无法保存：StartNum_Text：“12a”不是数字。未写入任何数据。";
+    }
+    void valueThatIsNoNumberStopsTheSave() {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        openMain(language);
+        // As typed, before the box is left and its text made a number.
+        auto *box = test::child<QLineEdit>(m_main.get(), "StartNum_Text");
+        box->setText("12a");
+        emit box->textEdited(box->text());
+        const QString file = m_dir->filePath("a.Qcf");
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        Messages messages;
+        QTest::mouseClick(m_main->configManager->Save_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{expected});
+        QVERIFY(!QFile::exists(file));
     }
 };
 

@@ -170,8 +170,8 @@ constexpr TextRow Rows[] = {
     {"title.wrongFile", "Error", "错误"},
     {"msg.fileSaveFailed", "The file %1 could not be saved (%2).", "无法保存文件 %1（%2）。"},
     {"msg.fileOpenFailed", "The file %1 could not be read (%2).", "无法读取文件 %1（%2）。"},
-    {"msg.notANumber", "%1 does not hold a number of 0 to 65535; nothing was written.",
-     "%1 不是 0 到 65535 之间的数；未写入任何数据。"},
+    {"msg.notANumber", "A value of the configuration cannot be stored: %1. Nothing was written.",
+     "配置中有数值无法保存：%1。未写入任何数据。"},
     {"msg.textsNotWritten",
      "Not all of the configuration was written: these texts were cut short after a "
      "communication failure: %1.",

@@ -149,6 +149,31 @@ private slots:
         QVERIFY(m_messages->seen.isEmpty());
     }
 
+    // A file that cannot be opened is named in the message, with the system's reason.
+    void recordingThatCannotStart_data() {
+        QTest::addColumn<Language>("lang");
+        QTest::addColumn<QString>("expected"); // %1 the file, %2 the system's words
+        QTest::newRow("English") << Language::English
+                                 << "The file %1 could not be opened for recording (%2).";
+        QTest::newRow("Chinese") << Language::Chinese
+                                 << "无法打开文件 %1 进行记录（系统提示：%2）。";
+    }
+    void recordingThatCannotStart() {
+        QFETCH(Language, lang);
+        QFETCH(QString, expected);
+        openMain(lang);
+        const QString path = m_dir->filePath("no/such/dir/run.csv");
+        m_main->liveMonitor->setPathChooser([&](const QString &, const QString &) { return path; });
+        QTest::mouseClick(child<QPushButton>("Record_Command"), Qt::LeftButton);
+        QVERIFY(!m_main->liveMonitor->recorder().isRecording());
+        QCOMPARE(m_messages->texts().size(), 1);
+        // The system's words as Qt gives them in the window's language.
+        const QString shown = m_messages->texts().constFirst();
+        const QString prefix = expected.section(QStringLiteral("%1"), 0, 0) + path;
+        QVERIFY2(shown.startsWith(prefix), qPrintable(shown));
+        QVERIFY2(shown.endsWith(expected.section(QStringLiteral("%2"), 1)), qPrintable(shown));
+    }
+
     // The trend takes every tick; the event list shows alarms, commands and the link,
     // newest first, and exports them as CSV.
     void trendAndEvents() {

@@ -164,8 +164,11 @@ void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
         if (!m_recorder.write(snapshot, &error)) {
             const Language lang = m_session.language();
             showRecording();
-            showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
-                                          error.text(lang), QMessageBox::Ok});
+            showMessage(m_page.window(),
+                        {QMessageBox::Warning, app::tx("title.recordError", lang),
+                         app::tx("record.writeFailed", lang)
+                             .arg(QDir::toNativeSeparators(m_recorder.path()), error.text(lang)),
+                         QMessageBox::Ok});
         }
         showRecording();
     }
@@ -215,8 +218,11 @@ void LiveMonitor::Record_Command_Click() {
     const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
     Failure error;
     if (!path.isEmpty() && !m_recorder.start(path, &error))
-        showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
-                                      error.text(lang), QMessageBox::Ok});
+        showMessage(m_page.window(),
+                    {QMessageBox::Warning, app::tx("title.recordError", lang),
+                     app::tx("record.openFailed", lang)
+                         .arg(QDir::toNativeSeparators(path), error.text(lang)),
+                     QMessageBox::Ok});
     showRecording();
 }
 
@@ -236,7 +242,9 @@ void LiveMonitor::Export_Events_Command_Click() {
     Failure error;
     if (!files::writeFileSafely(path, m_events.csv(), &error))
         showMessage(m_page.window(), {QMessageBox::Warning, app::tx("title.recordError", lang),
-                                      path + ": " + error.text(lang), QMessageBox::Ok});
+                                      app::tx("events.notSaved", lang)
+                                          .arg(QDir::toNativeSeparators(path), error.text(lang)),
+                                      QMessageBox::Ok});
 }
 
 // --- clicks ---

@@ -102,6 +102,13 @@ constexpr TextRow Rows[] = {
     {"events.chooseFile", "Export the events to", "导出事件到文件"},
     {"record.csvFilter", "CSV files (*.csv)", "CSV 文件 (*.csv)"},
     {"title.recordError", "Recording", "记录"},
+    {"record.openFailed", "The file %1 could not be opened for recording (%2).",
+     "无法打开文件 %1 进行记录（%2）。"},
+    {"record.writeFailed",
+     "Recording stopped: the file %1 could not be written (%2). The rows recorded before "
+     "stay in it.",
+     "记录已停止：无法写入文件 %1（%2）。此前记录的行仍保存在文件中。"},
+    {"events.notSaved", "The events were not saved in %1 (%2).", "事件未保存到 %1（%2）。"},
 
     // --- main window: " Config Manager " ---
     {"FrmMain.Label2_23", "Module type", "模块类型"},

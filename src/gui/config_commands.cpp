@@ -165,9 +165,7 @@ void ConfigCommands::Write_Command_Click()
         if (dialog)
             dialog->setProgress(0);
         m_session.closePort();
-        showMessage(main, {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                           app::tx("msg.notANumber", lang).arg(result.error.text(lang)),
-                           QMessageBox::Ok});
+        refuseUnstorable("title.writeIncomplete", result.error);
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -261,9 +259,7 @@ void ConfigCommands::WriteChanged_Command_Click()
     Failure error;
     const auto items = m_session.config().encode(&error);
     if (!items) {
-        showMessage(window(),
-                    {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                     app::tx("msg.notANumber", lang).arg(error.text(lang)), QMessageBox::Ok});
+        refuseUnstorable("title.writeIncomplete", error);
         return;
     }
     if (!openPortForWrite())
@@ -370,9 +366,7 @@ void ConfigCommands::saveReport(const QString &path)
     Failure failure;
     const std::optional<QByteArray> image = m_session.config().image(&failure);
     if (!image) {
-        showMessage(window(),
-                    {QMessageBox::Warning, app::tx("title.reportFailed", lang),
-                     app::tx("msg.notANumber", lang).arg(failure.text(lang)), QMessageBox::Ok});
+        refuseUnstorable("title.reportFailed", failure);
         return;
     }
     report::ReportInfo info;
@@ -401,6 +395,13 @@ void ConfigCommands::saveReport(const QString &path)
     showMessage(window(),
                 {QMessageBox::Warning, app::tx("title.reportFailed", lang),
                  app::tx("msg.reportFailed", lang).arg(failure.text(lang)), QMessageBox::Ok});
+}
+
+void ConfigCommands::refuseUnstorable(const char *titleKey, const Failure &why)
+{
+    const Language lang = m_session.language();
+    showMessage(window(), {QMessageBox::Warning, app::tx(titleKey, lang),
+                           app::tx("msg.notANumber", lang).arg(why.text(lang)), QMessageBox::Ok});
 }
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)
@@ -451,9 +452,7 @@ void ConfigCommands::saveFile(const QString &path)
     Failure error;
     const std::optional<QByteArray> text = SaveConfigVal1(m_session.config(), &error);
     if (!text) {
-        showMessage(window(),
-                    {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
-                     app::tx("msg.notANumber", lang).arg(error.text(lang)), QMessageBox::Ok});
+        refuseUnstorable("title.writeIncomplete", error);
         return;
     }
     // Whole or not at all: a failed save never leaves half a configuration behind,

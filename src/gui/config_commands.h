@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/failure.h"
 #include "config/config_diff.h"
 #include "config/config_verify.h"
 
@@ -52,6 +53,8 @@ private:
     bool openPortForWrite();
     QString chooseFile(bool save, FileKind kind = FileKind::Config);
     void showNotWritten(const QList<int> &parameters);
+    // A value of the controls that cannot become a register stops the command.
+    void refuseUnstorable(const char *titleKey, const Failure &why);
     // Reads the written configuration back, shows the result and keeps it for reports;
     // true for a match. prefix leads the statement (what was written).
     bool verifyWritten(const QByteArray &sent, const QString &prefix = {});

@@ -114,17 +114,13 @@ std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {
     return out;
 }
 
-namespace {
-QString eventTime(const Event &e) { return rfc3339(e.time); }
-} // namespace
-
 QByteArray eventCsvRow(const Event &e) {
-    return eventTime(e).toLatin1() + ',' + eventKindKey(e.kind).toLatin1() + ',' +
+    return rfc3339(e.time).toLatin1() + ',' + eventKindKey(e.kind).toLatin1() + ',' +
            csvField(e.key) + ',' + csvField(e.text) + '\n';
 }
 
 QByteArray eventJson(const Event &e) {
-    const QJsonObject o{{QStringLiteral("time"), eventTime(e)},
+    const QJsonObject o{{QStringLiteral("time"), rfc3339(e.time)},
                         {QStringLiteral("kind"), eventKindKey(e.kind)},
                         {QStringLiteral("key"), e.key},
                         {QStringLiteral("text"), e.text}};

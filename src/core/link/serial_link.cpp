@@ -353,12 +353,13 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     if (!isOpen())
         return {LinkError::NotOpen};
     QIODevice *io = m_io;
+    m_exchangeAddress = uint8_t(frame[0]);
     if (isNetwork())
         timeoutMs += m_latencyAllowanceMs;
     qCDebug(lcLink) << "tx" << frame.toHex(' ');
     if (io->write(frame) != frame.size())
         return {LinkError::PortLost};
-    ++m_counters.sent;
+    count(&LinkCounters::sent);
     m_traffic->sent(frame, QDateTime::currentMSecsSinceEpoch());
     if (io == &m_port)
         m_port.flush();
@@ -413,15 +414,15 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     const QByteArray arrived = io->peek(received);
     LinkFault fault;
     if (received == 0) {
-        ++m_counters.timeouts;
+        count(&LinkCounters::timeouts);
         fault = {LinkError::Timeout, 0, replySize};
     } else if (isExceptionReply(arrived, func)) {
-        ++m_counters.rejected;
-        ++m_counters.exceptions;
+        count(&LinkCounters::rejected);
+        count(&LinkCounters::exceptions);
         fault = {LinkError::Exception, received, replySize, uint8_t(arrived[2])};
     } else {
-        ++m_counters.rejected;
-        ++m_counters.wrongLength;
+        count(&LinkCounters::rejected);
+        count(&LinkCounters::wrongLength);
         fault = {LinkError::WrongLength, received, replySize};
     }
     qCDebug(lcLink) << "rx" << arrived.toHex(' ');
@@ -434,6 +435,7 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
 {
     if (m_busy) {
         ++m_counters.refused;
+        ++m_perAddress[Ats_Addr].refused;
         fail(LinkError::Busy);
         return false;
     }
@@ -468,15 +470,15 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     qCDebug(lcLink) << "rx" << reply.toHex(' ');
     Reply_Buf = reply;
     if (!hasValidCrc(reply)) {
-        ++m_counters.rejected;
-        ++m_counters.badCrc;
+        count(&LinkCounters::rejected);
+        count(&LinkCounters::badCrc);
         emptyInput();
         fail(LinkError::BadCrc);
         qCInfo(lcLink).noquote() << linkFaultText(m_lastFault);
         recordOutcome(reply);
         return false;
     }
-    ++m_counters.accepted;
+    count(&LinkCounters::accepted);
     recordOutcome(reply);
     return true;
 }
@@ -492,6 +494,7 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
 {
     if (m_busy) {
         ++m_counters.refused;
+        ++m_perAddress[Ats_Addr].refused;
         fail(LinkError::Busy);
         return false;
     }
@@ -509,9 +512,11 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
         }
         const LinkError error = m_lastFault.error;
         // The echo is not examined: eight bytes in time count as written.
+        m_lastEcho = error == LinkError::None ? QByteArray(m_io->peek(EchoSize).constData(), EchoSize)
+                                              : QByteArray();
         if (error == LinkError::None) {
-            qCDebug(lcLink) << "echo" << m_io->peek(EchoSize).toHex(' ');
-            ++m_counters.accepted;
+            qCDebug(lcLink) << "echo" << m_lastEcho.toHex(' ');
+            count(&LinkCounters::accepted);
         }
         if (field)
             recordOutcome(arrivedBytes());
@@ -522,6 +527,17 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
             !m_retry(attempt, error))
             return false;
     }
+}
+
+void SerialLink::count(int LinkCounters::*field)
+{
+    ++(m_counters.*field);
+    ++(m_perAddress[m_exchangeAddress].*field);
+}
+
+bool SerialLink::lastEchoIntact() const
+{
+    return m_lastEcho.size() == EchoSize && hasValidCrc(m_lastEcho);
 }
 
 QByteArray SerialLink::arrivedBytes()

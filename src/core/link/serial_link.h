@@ -6,6 +6,7 @@
 #include "requests.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
@@ -128,6 +129,14 @@ public:
     LinkError lastError() const { return m_lastFault.error; }
     const LinkFault &lastFault() const { return m_lastFault; }
     const LinkCounters &counters() const { return m_counters; }
+    // The same counts for the requests to one address (0: the broadcast writes), on a line
+    // shared by several modules.
+    LinkCounters countersFor(uint8_t address) const { return m_perAddress.value(address); }
+    // The 8 bytes of the last write's echo, as they arrived (empty when none came).
+    const QByteArray &lastEcho() const { return m_lastEcho; }
+    // The echo of the last write came with a good CRC (a collision of several modules
+    // answering one broadcast garbles it).
+    bool lastEchoIntact() const;
     // Every frame sent, the bytes that came back and how each exchange ended.
     TrafficLog &traffic() { return *m_traffic; }
     // Records into log instead (a command line run keeps it past the link's life).
@@ -149,6 +158,8 @@ private:
     // Sends frame and waits for exactly replySize bytes; the reply stays in the port.
     LinkFault exchange(const QByteArray &frame, int replySize, int timeoutMs);
     void fail(LinkError error) { m_lastFault = {error}; }
+    // Counts for the whole link and for the address of the exchange under way.
+    void count(int LinkCounters::*field);
     void setBusy(bool busy);
     void handlePortError(QSerialPort::SerialPortError error);
     PortState openTcp(const QString &url);
@@ -167,6 +178,9 @@ private:
     RetryHandler m_retry;
     LinkFault m_lastFault;
     LinkCounters m_counters;
+    QHash<uint8_t, LinkCounters> m_perAddress;
+    QByteArray m_lastEcho;
+    uint8_t m_exchangeAddress = 0;
     std::shared_ptr<TrafficLog> m_traffic = std::make_shared<TrafficLog>();
     bool m_busy = false;
     int m_readTimeoutMs = ReadTimeoutMs;

@@ -2,10 +2,12 @@
 // address.
 #include "cli.h"
 #include "cmdline/console.h"
+#include "doctor_gateway.h"
 #include "link/diagnosis.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
 
 namespace trv::cli {
@@ -93,13 +95,23 @@ int runDoctor(const Options &options, const QStringList &args)
 
     ProbeTally tally;
     QString version;
+    qint64 quickestMs = -1;
     for (int i = 0; i < DoctorTries && !tally.portLost; ++i) {
         const auto &r = requests::Version;
+        QElapsedTimer clock;
+        clock.start();
         link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize);
         count(tally, link.lastFault());
-        if (link.lastError() == LinkError::None)
+        if (link.lastError() == LinkError::None) {
             version = versionOf(link);
+            if (quickestMs < 0 || clock.elapsed() < quickestMs)
+                quickestMs = clock.elapsed();
+        }
     }
+    // A gateway: how late its replies come, or whether it speaks Modbus TCP instead.
+    if (probeGateway(link, deviceOfEntry(link, session.port()), session.moduleAddress(),
+                     quickestMs, tally))
+        version = versionOf(link);
     const Diagnosis d = diagnose(tally, options.address, languageOf(options));
     QTextStream out(stdout);
     out << d.summary << '\n';
@@ -108,7 +120,7 @@ int runDoctor(const Options &options, const QStringList &args)
             << '\n';
     for (const QString &advice : d.advice)
         out << "  - " << advice << '\n';
-    return tally.answered > 0 ? ExitOk : ExitFailed;
+    return tally.answered + tally.lateAnswers > 0 ? ExitOk : ExitFailed;
 }
 
 RegisterCommand doctor{
@@ -120,6 +132,9 @@ RegisterCommand doctor{
      "answers mean: a module that answers, no byte at all (cable, power, port, address,\n"
      "wiring A/B), bytes that never form a valid reply (line settings, two masters, noise),\n"
      "a module that refuses the request. --lang zh says it in Chinese.\n"
+     "On a tcp:// port it also tells replies that come late (about how many ms the gateway\n"
+     "adds; one more read with a 5 s wait when some came too late), and a gateway in\n"
+     "Modbus TCP (MBAP) mode (one read framed as MBAP, 2 s wait, when nothing answered).\n"
      "With --scan it asks every address 1..254 in turn and prints \"address N: version V\"\n"
      "for the module found; it stops at the first unless --all. A silent address costs\n"
      "about 0.15 s, a whole scan about 40 s. Progress shows on standard error.\n"

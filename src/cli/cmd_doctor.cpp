@@ -39,6 +39,7 @@ void count(ProbeTally &t, const LinkFault &fault)
     case LinkError::None: ++t.answered; break;
     case LinkError::Timeout: ++t.silent; break;
     case LinkError::WrongLength:
+    case LinkError::Overrun:
     case LinkError::BadCrc: ++t.garbled; break;
     case LinkError::Exception:
         ++t.refused;

@@ -3,6 +3,7 @@
 #include "in_process_transport.h"
 #include "link/crc.h"
 #include "link/request_frame.h"
+#include "link/serial_link.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 
 using namespace trv;
 using namespace trv::sim;
+
+Q_DECLARE_METATYPE(trv::LinkError)
 
 namespace {
 
@@ -451,6 +454,80 @@ private slots:
         QVERIFY(!transport().isOpen());
         QVERIFY(!transport().send(request(1, 3, 50, 1)));
         QVERIFY(!InProcessLine::find("bus"));
+    }
+
+    // The tool's own link over the line: the exchange rules meet the modules' replies,
+    // faults and collisions as over a port.
+    void linkOverTheLine_data()
+    {
+        QTest::addColumn<Addresses>("modules");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QByteArray>("frame"); // a read of one register, or a write
+        QTest::addColumn<LinkError>("error");
+        QTest::addColumn<int>("check"); // the register read, or whether the echo is intact
+        const Addresses two{1, 2};
+        QTest::newRow("02 03 00 7B 00 01 module 2 of two")
+            << two << QStringList{} << addressRead(2) << LinkError::None << 2;
+        QTest::newRow("03 03 00 7B 00 01 no module at 3")
+            << two << QStringList{} << addressRead(3) << LinkError::Timeout << -1;
+        QTest::newRow("fault badcrc 1")
+            << two << QStringList{"fault badcrc 1"} << addressRead(1) << LinkError::BadCrc << -1;
+        QTest::newRow("fault exception 2 1 at module 2")
+            << two << QStringList{"module 2", "fault exception 2 1"} << addressRead(2)
+            << LinkError::Exception << -1;
+        QTest::newRow("fault long 1")
+            << two << QStringList{"fault long 1"} << addressRead(1) << LinkError::Overrun << -1;
+        QTest::newRow("00 06 00 05 01 2C two modules: a garbled echo")
+            << two << QStringList{} << request(0, 6, 5, 300) << LinkError::None << 0;
+        QTest::newRow("00 06 00 05 01 2C one module: a clean echo")
+            << Addresses{1} << QStringList{} << request(0, 6, 5, 300) << LinkError::None << 1;
+    }
+    void linkOverTheLine()
+    {
+        QFETCH(Addresses, modules);
+        QFETCH(QStringList, commands);
+        QFETCH(QByteArray, frame);
+        QFETCH(LinkError, error);
+        QFETCH(int, check);
+        InProcessLine bus("link", {.addresses = modules});
+        for (const QString &c : commands)
+            QCOMPARE(bus.control(c), QString("ok"));
+        SerialLink link;
+        link.setReadTimeout(300);
+        link.setRetryHandler([](int, LinkError) { return false; });
+        QCOMPARE(link.openDevice(bus.device()), PortState::Usable);
+
+        const Request r = decodeRequest(frame);
+        if (r.func == 6) {
+            QCOMPARE(link.WriteConfig_Value(r.addr, r.func, int16_t(r.start), r.value),
+                     error == LinkError::None);
+            QCOMPARE(link.lastError(), error);
+            QCOMPARE(link.lastEchoIntact(), check == 1);
+        } else {
+            QCOMPARE(link.Read(r.addr, r.func, int16_t(r.start), r.value, 7),
+                     error == LinkError::None);
+            QCOMPARE(link.lastError(), error);
+            if (check >= 0)
+                QCOMPARE(int(replyRegister(link.Reply_Buf, r.start, r.start)), check);
+        }
+        // The next exchange is whole whatever the last one left.
+        QVERIFY(link.Read(1, 3, 123, 1, 7));
+    }
+
+    void linkLosesTheUnpluggedLine()
+    {
+        InProcessLine bus("link");
+        SerialLink link;
+        QCOMPARE(link.openDevice(bus.device()), PortState::Usable);
+        QSignalSpy lost(&link, &SerialLink::portLost);
+        bus.unplug();
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!link.isOpen());
+        QCOMPARE(link.openDevice(bus.device()), PortState::Missing);
+        QCOMPARE(failureText(link.openError()), QString("sim://link is unplugged"));
+        QVERIFY(bus.plug());
+        QCOMPARE(link.openDevice(bus.device()), PortState::Usable);
+        QVERIFY(link.Read(1, 3, 50, 1, 7));
     }
 
     // A fixture that makes the next line before it drops the last keeps the name.

@@ -4,14 +4,22 @@
 #                                                  (no module latency)
 #   bash bench/run.sh --soak [MINUTES] [BUILD_DIR] resident memory of the tool on every live
 #                                                  sub-page, MINUTES each (default 3)
+#   bash bench/run.sh --line [BUILD_DIR]           only the line under stress (bench/line_bench.sh:
+#                                                  a streaming peer, a gateway 400 ms away,
+#                                                  N modules on one line), which the first form
+#                                                  runs too, after its own
 # The programs are built in their own directory, by default
 # ${XDG_CACHE_HOME:-~/.cache}/trv572-bench (or $TRV572_BENCH_BUILD), never in the source tree.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 soak=
+line=
 minutes=3
-if [[ ${1:-} == --soak ]]; then
+if [[ ${1:-} == --line ]]; then
+    line=1
+    shift
+elif [[ ${1:-} == --soak ]]; then
     soak=1
     shift
     if [[ ${1:-} =~ ^[0-9]+([.][0-9]+)?$ ]]; then
@@ -27,9 +35,12 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         "${launcher[@]}" >/dev/null
 fi
-targets=(trv572-sim trv572-bench trv572-config-bench)
+line_targets=(trv572-sim trv572ctl trv572-delay-proxy trv572-hostile-peer)
+targets=(trv572-sim trv572-bench trv572-config-bench "${line_targets[@]}")
 [[ -n $soak ]] && targets=(trv572-sim trv572-soak)
+[[ -n $line ]] && targets=("${line_targets[@]}")
 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+[[ -n $line ]] && exec bash "$src/bench/line_bench.sh" "$build"
 
 dir=$(mktemp -d)
 sim=
@@ -49,6 +60,8 @@ if [[ -z $soak ]]; then
     status=0
     "$build/bin/trv572-bench" "$dir/tty" || status=1
     "$build/bin/trv572-config-bench" "$dir/tty" || status=1
+    echo
+    bash "$src/bench/line_bench.sh" "$build" || status=1
     exit $status
 fi
 # A running engine with a warning: lamps, relays, the state line and the lists all change.

@@ -1,7 +1,9 @@
 #include "control_channel.h"
 
 #include "alarms.h"
+#include "module_bus.h"
 #include "reply_fault.h"
+#include "sim_line.h"
 #include "sim_output.h"
 #include "virtual_module.h"
 
@@ -21,8 +23,11 @@ constexpr int MaxDelayMs = 60000;
 constexpr int MaxFaultCount = 1000000;
 
 struct Context {
-    VirtualModule &module;
+    SimLine &line;
+    VirtualModule *&chosen; // the module the module commands act on
     bool quit = false;
+
+    VirtualModule &module() { return *chosen; }
 };
 
 using Args = QStringList;
@@ -81,8 +86,8 @@ QString runSet(Context &c, const Args &a)
     const auto value = number(a[1], -32768, 65535);
     if (!value)
         return outOfRange("value", a[1], -32768, 65535);
-    c.module.registers().set(*reg, uint16_t(*value));
-    c.module.refresh(); // a gain or the rated speed changes the readings at once
+    c.module().registers().set(*reg, uint16_t(*value));
+    c.module().refresh(); // a gain or the rated speed changes the readings at once
     return ok();
 }
 
@@ -91,7 +96,7 @@ QString runGet(Context &c, const Args &a)
     const auto reg = number(a[0], 0, RegisterCount - 1);
     if (!reg)
         return outOfRange("register", a[0], 0, RegisterCount - 1);
-    return ok(QString::number(c.module.registers().value(*reg)));
+    return ok(QString::number(c.module().registers().value(*reg)));
 }
 
 QString runBit(Context &c, const Args &a)
@@ -102,8 +107,8 @@ QString runBit(Context &c, const Args &a)
     const auto on = onOff(a[1]);
     if (!on)
         return error("bit value must be 0 or 1, not \"" + a[1] + '"');
-    c.module.registers().setBit(*n, *on);
-    c.module.generator().alarmsChanged();
+    c.module().registers().setBit(*n, *on);
+    c.module().generator().alarmsChanged();
     return ok();
 }
 
@@ -112,12 +117,12 @@ QString runGetBit(Context &c, const Args &a)
     const auto n = number(a[0], 0, StatusBitCount - 1);
     if (!n)
         return outOfRange("bit", a[0], 0, StatusBitCount - 1);
-    return ok(c.module.registers().bit(*n) ? "1" : "0");
+    return ok(c.module().registers().bit(*n) ? "1" : "0");
 }
 
 QString runRelease(Context &c, const Args &a)
 {
-    ModuleRegisters &r = c.module.registers();
+    ModuleRegisters &r = c.module().registers();
     if (a.size() == 1 && a[0] == QLatin1String("all")) {
         r.releaseAll();
     } else if (a.size() == 2 && a[0] == QLatin1String("bit")) {
@@ -133,7 +138,7 @@ QString runRelease(Context &c, const Args &a)
     } else {
         return error("usage: release REG|all|bit N");
     }
-    c.module.refresh();
+    c.module().refresh();
     return ok();
 }
 
@@ -173,14 +178,14 @@ QString runFault(Context &c, const Args &all)
     } else if (a.size() == 3) {
         return error("usage: fault KIND [COUNT [after SKIP]]");
     }
-    c.module.setFault(*kind, count, skip, uint8_t(code));
+    c.module().setFault(*kind, count, skip, uint8_t(code));
     return ok();
 }
 
 QString runStuck(Context &c, const Args &a)
 {
     if (a[0] == QLatin1String("none")) {
-        c.module.clearStuckRegisters();
+        c.module().clearStuckRegisters();
         return ok();
     }
     const auto reg = number(a[0], 0, RegisterCount - 1);
@@ -188,7 +193,7 @@ QString runStuck(Context &c, const Args &a)
         return outOfRange("register", a[0], 0, RegisterCount - 1);
     if (writeTargetOf(*reg) == WriteTarget::None)
         return error(QStringLiteral("register %1 takes no writes").arg(*reg));
-    c.module.addStuckRegister(*reg);
+    c.module().addStuckRegister(*reg);
     return ok();
 }
 
@@ -197,14 +202,14 @@ QString runDelay(Context &c, const Args &a)
     const auto ms = number(a[0], 0, MaxDelayMs);
     if (!ms)
         return outOfRange("delay", a[0], 0, MaxDelayMs);
-    c.module.setExtraDelay(*ms);
+    c.module().setExtraDelay(*ms);
     return ok();
 }
 
 QString runWrites(Context &c, const Args &)
 {
     QStringList items;
-    for (const auto &[reg, value] : c.module.takeWrites())
+    for (const auto &[reg, value] : c.module().takeWrites())
         items << QStringLiteral("%1=%2").arg(reg).arg(value);
     return ok(items.join(' '));
 }
@@ -212,14 +217,14 @@ QString runWrites(Context &c, const Args &)
 QString runCommands(Context &c, const Args &)
 {
     QStringList items;
-    for (int index : c.module.takeCommands())
+    for (int index : c.module().takeCommands())
         items << QString::number(index);
     return ok(items.join(' '));
 }
 
 template <RemoteCommand command> QString runRemote(Context &c, const Args &)
 {
-    c.module.generator().command(command);
+    c.module().generator().command(command);
     return ok();
 }
 
@@ -231,31 +236,30 @@ QString runAlarm(Context &c, const Args &a)
     const auto on = onOff(a[1]);
     if (!on)
         return error("alarm value must be 0 or 1, not \"" + a[1] + '"');
-    c.module.registers().setBit(alarm->bit, *on);
-    c.module.generator().alarmsChanged();
+    c.module().registers().setBit(alarm->bit, *on);
+    c.module().generator().alarmsChanged();
     return ok();
 }
 
 QString runState(Context &c, const Args &)
 {
     static const char *const Modes[] = {"stop", "manual", "auto"};
-    const Generator &g = c.module.generator();
+    const Generator &g = c.module().generator();
     return ok(QStringLiteral("%1 %2").arg(QLatin1String(Modes[int(g.mode())])).arg(g.state()));
 }
 
 QString runUnplug(Context &c, const Args &)
 {
-    c.module.unplug();
+    c.line.unplug();
     return ok();
 }
 
 QString runPlug(Context &c, const Args &)
 {
     QString why;
-    if (!c.module.plug(&why))
+    if (!c.line.plug(&why))
         return error(why);
-    const QString tcp = c.module.tcpUrl();
-    return ok(tcp.isEmpty() ? c.module.linkPath() : c.module.linkPath() + ' ' + tcp);
+    return ok(c.line.where());
 }
 
 QString runDrop(Context &c, const Args &a)
@@ -267,8 +271,37 @@ QString runDrop(Context &c, const Args &a)
             return outOfRange("replies", a[0], 1, MaxFaultCount);
         after = *n;
     }
-    if (!c.module.dropTcpClient(after))
+    if (!c.line.dropClient(after))
         return error("no TCP line (start the module with --tcp PORT)");
+    return ok();
+}
+
+QString addressList(const ModuleBus &bus)
+{
+    QStringList items;
+    for (uint8_t address : bus.addresses())
+        items << QString::number(address);
+    return items.join(' ');
+}
+
+QString runModules(Context &c, const Args &)
+{
+    return ok(addressList(c.line.bus()));
+}
+
+QString runModule(Context &c, const Args &a)
+{
+    if (a.isEmpty())
+        return ok(QString::number(c.module().address()));
+    const auto address = number(a[0], 1, 254);
+    if (!address)
+        return outOfRange("module address", a[0], 1, 254);
+    VirtualModule *m = c.line.bus().module(uint8_t(*address));
+    if (!m)
+        return error(QStringLiteral("no module at address %1 (modules: %2)")
+                         .arg(*address)
+                         .arg(addressList(c.line.bus())));
+    c.chosen = m;
     return ok();
 }
 
@@ -302,6 +335,8 @@ constexpr Command Commands[] = {
     {"unplug", 0, 0, "unplug", runUnplug},
     {"plug", 0, 0, "plug", runPlug},
     {"drop", 0, 1, "drop [AFTER]", runDrop},
+    {"modules", 0, 0, "modules", runModules},
+    {"module", 0, 1, "module [N]", runModule},
     {"help", 0, 0, "help", runHelp},
     {"quit", 0, 0, "quit", runQuit},
 };
@@ -316,8 +351,9 @@ QString runHelp(Context &, const Args &)
 
 } // namespace
 
-ControlChannel::ControlChannel(VirtualModule &module, bool exitOnEof, QObject *parent)
-    : QObject(parent), m_module(module), m_exitOnEof(exitOnEof)
+ControlChannel::ControlChannel(SimLine &line, bool exitOnEof, QObject *parent)
+    : QObject(parent), m_line(line), m_chosen(line.bus().modules().front().get()),
+      m_exitOnEof(exitOnEof)
 {
 }
 
@@ -336,7 +372,7 @@ QByteArray ControlChannel::execute(const QByteArray &line)
         const Args args = words.mid(1);
         if (args.size() < command.minArgs || args.size() > command.maxArgs)
             return error(QStringLiteral("usage: %1").arg(QLatin1String(command.usage))).toUtf8();
-        Context context{m_module};
+        Context context{m_line, m_chosen};
         const QString answer = command.run(context, args);
         m_quitting = context.quit;
         return answer.toUtf8();

@@ -29,8 +29,10 @@ void PacedLine::dropQueue()
 
 void PacedLine::send(const QByteArray &reply, qint64 requestDoneNs, int extraDelayMs)
 {
-    if (!canSend() || reply.isEmpty())
+    if (!canSend() || reply.isEmpty()) {
+        replyQueued();
         return;
+    }
     qint64 start = requestDoneNs + qint64(extraDelayMs) * 1000000;
     if (m_pacing) {
         // The request itself took 8 byte times on the line before the module saw it.
@@ -41,6 +43,7 @@ void PacedLine::send(const QByteArray &reply, qint64 requestDoneNs, int extraDel
     m_queue.push_back({reply, start});
     if (!m_txTimer.isActive())
         pump();
+    replyQueued();
 }
 
 void PacedLine::pump()

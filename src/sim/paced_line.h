@@ -38,6 +38,8 @@ protected:
     virtual qsizetype writeSome(const char *data, qsizetype size) = 0;
     // Every queued reply has left.
     virtual void drained() {}
+    // A reply was handed to send(), whether the carrier could take it or not.
+    virtual void replyQueued() {}
     // The carrier closed: what was queued is gone with it.
     void dropQueue();
 

@@ -1,10 +1,10 @@
-// trv572-sim: a virtual TRV572 module on a pseudo-terminal.
+// trv572-sim: virtual TRV572 modules on a pseudo-terminal.
 #include "app/program_version.h"
 #include "cmdline/argument_parser.h"
 #include "control_channel.h"
 #include "sim_options.h"
 #include "sim_output.h"
-#include "virtual_module.h"
+#include "virtual_line.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -78,18 +78,16 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
 
-    VirtualModule module(options);
-    if (!module.start(&error)) {
+    VirtualLine line(options);
+    if (!line.start(&error)) {
         std::fprintf(stderr, "trv572-sim: %s\n", qPrintable(error));
         return 1;
     }
-    ControlChannel control(module, options.exitOnEof);
+    ControlChannel control(line, options.exitOnEof);
     QObject::connect(&control, &ControlChannel::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     control.listen();
-    const QString tcp = module.tcpUrl();
-    const QString where = tcp.isEmpty() ? options.linkPath : options.linkPath + ' ' + tcp;
     if (!options.quiet)
-        printLine("ready " + where.toLocal8Bit());
+        printLine("ready " + line.where().toLocal8Bit());
     return app.exec();
 }

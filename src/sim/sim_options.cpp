@@ -1,12 +1,18 @@
 #include "sim_options.h"
 
 #include "cmdline/argument_parser.h"
+#include "module_bus.h"
+
+#include <QSet>
+
+#include <optional>
 
 namespace trv::sim {
 
 const char HelpText[] = R"(Usage: trv572-sim --link PATH [options]
 
-A virtual TRV572 module on a pseudo-terminal. The terminal's slave device is
+A virtual TRV572 module, or several on one line (--modules), on a
+pseudo-terminal. The terminal's slave device is
 published as a symbolic link at PATH; point the tool's port at it, for example
 TRV572_PORTS="COM1=PATH". Once the link exists the module prints one line
 "ready PATH" on standard output ("ready PATH tcp://127.0.0.1:PORT" with --tcp).
@@ -20,6 +26,10 @@ Options ("--name VALUE" or "--name=VALUE"):
                    commands must go to it; register writes to 0 or to it. A
                    write of parameter 71 (register 71) moves the module to the
                    written address, as the real module does.
+  --modules LIST   several modules on the one line, at the addresses listed:
+                   "1,2,5", a range "1-4", or both "1,3-5" (1..254, each
+                   once, at most 32). Not together with --address. See
+                   "Several modules" below.
   --module-version V
                    content of the version register 50, software version x 10
                    (default 20). 16, 17, 19 and 20 select the tool's read
@@ -91,6 +101,21 @@ Registers:
   48 emergency-stop input, 49..53 inputs 1..5, 56 start relay, 57 fuel relay,
   58..61 relay outputs 1..4.
 
+Several modules (--modules):
+  Each module has its own registers, generator, clock, faults, stuck
+  registers, delay and logs, and answers as one module does: reads and remote
+  commands to its address, register writes to its address or to the broadcast
+  address 0, which every module takes. Each moves on a write of parameter 71;
+  a broadcast write of it moves them all to the same address.
+  Collision: when more than one module answers the same request (a broadcast
+  write with two or more modules on the line, or a read to an address two
+  modules now share), the line carries ONE reply, as long as the longest,
+  whose bytes are the replies OR-ed together and whose CRC is inverted, so it
+  never checks: a broadcast write gets one garbled 8-byte echo instead of
+  clean echoes. Each module's own fault applies first (a silenced module does
+  not take part); the longest delay of those answering holds the reply. With
+  one module a broadcast write gets its clean echo.
+
 Generator:
   Modes Stop, Manual and Auto follow the remote commands (power-on mode from
   parameter 70). Start works in Manual mode with no shutdown alarm: preheat 2,
@@ -101,7 +126,13 @@ Generator:
   Run time counts while the engine runs; each successful crank counts a start.
 
 Control channel (standard input, one command a line; exactly one answer line
-each, starting with "ok" or "error"):
+each, starting with "ok" or "error"). The commands from "set" to "state" act on
+the chosen module (the first one listed at start); the others on the line:
+  modules            -> ok ADDR ADDR ...  where the modules answer now, in the
+                     order they were listed
+  module [N]         choose the module at address N for the commands that
+                     follow; alone -> ok ADDR of the chosen one. The choice
+                     stays with the module when parameter 71 moves it.
   set REG VALUE      set a read-space register (0..65535; VALUE -32768..65535,
                      negatives as two's complement). The value is held: the
                      generator model no longer drives that register. A
@@ -141,7 +172,7 @@ each, starting with "ok" or "error"):
                      over-battery 31, input-warn 32, gsm-error 36 (warnings)
   state              -> ok MODE STATE  (e.g. "ok manual 9")
   unplug             close the pseudo-terminal and remove the link, as an
-                     unplugged adapter; the module keeps running. With --tcp
+                     unplugged adapter; the modules keep running. With --tcp
                      it also drops the TCP client and refuses connections.
   plug               a new pseudo-terminal at the same link (and TCP again at
                      the same port) -> ok PATH [tcp://127.0.0.1:PORT]
@@ -150,6 +181,54 @@ each, starting with "ok" or "error"):
   help               -> ok followed by the command names
   quit               -> ok, then exit 0
 )";
+
+std::optional<QList<uint8_t>> parseAddressList(const QString &text, QString *error)
+{
+    QList<uint8_t> list;
+    QSet<int> seen;
+    const auto address = [&](const QString &word) -> std::optional<int> {
+        bool ok = false;
+        const int a = word.trimmed().toInt(&ok);
+        if (!ok || a < 1 || a > 254) {
+            *error = QStringLiteral("\"%1\" is not an address from 1 to 254").arg(word.trimmed());
+            return std::nullopt;
+        }
+        return a;
+    };
+    for (const QString &item : text.split(u',')) {
+        if (item.trimmed().isEmpty()) {
+            *error = QStringLiteral("\"%1\" has an empty item").arg(text);
+            return std::nullopt;
+        }
+        const QStringList ends = item.split(u'-');
+        if (ends.size() > 2) {
+            *error = QStringLiteral("\"%1\" is not an address or a range").arg(item.trimmed());
+            return std::nullopt;
+        }
+        const auto first = address(ends.constFirst());
+        const auto last = first ? address(ends.constLast()) : first;
+        if (!first || !last)
+            return std::nullopt;
+        if (*last < *first) {
+            *error = QStringLiteral("the range \"%1\" runs backwards").arg(item.trimmed());
+            return std::nullopt;
+        }
+        // Counted before the range is walked: "1-254" is refused at once, not built.
+        if (list.size() + (*last - *first + 1) > MaxModulesPerLine) {
+            *error = QStringLiteral("at most %1 modules on one line").arg(MaxModulesPerLine);
+            return std::nullopt;
+        }
+        for (int a = *first; a <= *last; ++a) {
+            if (seen.contains(a)) {
+                *error = QStringLiteral("address %1 is listed twice").arg(a);
+                return std::nullopt;
+            }
+            seen.insert(a);
+            list << uint8_t(a);
+        }
+    }
+    return list;
+}
 
 ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QString *error)
 {
@@ -163,6 +242,7 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
     const QCommandLineOption programVersion("V", "");
     const QCommandLineOption link("link", "", "PATH");
     const QCommandLineOption address("address", "", "N");
+    const QCommandLineOption modules("modules", "", "LIST");
     const QCommandLineOption version({"module-version", "version"}, "", "V");
     const QCommandLineOption noPacing("no-pacing", "");
     const QCommandLineOption trace("trace", "");
@@ -171,8 +251,8 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
     const QCommandLineOption exitOnEof("exit-on-eof", "");
     const QCommandLineOption quiet({"q", "quiet"}, "");
     const QCommandLineOption tcp("tcp", "", "PORT");
-    parser.addOptions({help, programVersion, link, address, version, noPacing, trace, latency,
-                       step, exitOnEof, quiet, tcp});
+    parser.addOptions({help, programVersion, link, address, modules, version, noPacing, trace,
+                       latency, step, exitOnEof, quiet, tcp});
 
     if (!parser.parse(args)) {
         *error = parser.errorText();
@@ -215,13 +295,29 @@ ParseResult parseOptions(const QStringList &arguments, SimOptions &options, QStr
         return true;
     };
     int addr = 0, ver = 0;
-    if (!number(address, 1, 254, options.address, &addr) ||
+    if (!number(address, 1, 254, 1, &addr) ||
         !number(version, 0, 65535, options.version, &ver) ||
         !number(latency, 0, 10000, options.latencyMs, &options.latencyMs) ||
         !number(step, 1, 60000, options.stepMs, &options.stepMs) ||
         !number(tcp, 0, 65535, options.tcpPort, &options.tcpPort))
         return ParseResult::Error;
-    options.address = uint8_t(addr);
+    if (parser.isSet("modules")) {
+        if (parser.isSet("address")) {
+            *error = QStringLiteral("%1 and %2 cannot be used together (%2 %3 runs one module "
+                                    "at %3)")
+                         .arg(parser.typedSpelling("address"), parser.typedSpelling("modules"))
+                         .arg(addr);
+            return ParseResult::Error;
+        }
+        const auto list = parseAddressList(parser.value("modules"), error);
+        if (!list) {
+            *error = parser.typedSpelling("modules") + ": " + *error;
+            return ParseResult::Error;
+        }
+        options.addresses = *list;
+    } else {
+        options.addresses = {uint8_t(addr)};
+    }
     options.version = uint16_t(ver);
     options.pacing = !parser.isSet("no-pacing");
     options.trace = parser.isSet("trace");

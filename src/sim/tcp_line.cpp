@@ -98,7 +98,7 @@ void TcpLine::dropClient(int afterReplies)
     m_dropAfter = afterReplies;
 }
 
-void TcpLine::replySent()
+void TcpLine::replyQueued()
 {
     if (m_dropAfter > 0 && --m_dropAfter == 0) {
         m_dropAfter = -1;

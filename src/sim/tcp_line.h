@@ -28,8 +28,6 @@ public:
     // Drops the client now; with afterReplies > 0 once that many more replies have left.
     void dropClient(int afterReplies = 0);
     bool hasClient() const { return m_client != nullptr; }
-    // One reply has left for the client (counts down a pending drop).
-    void replySent();
 
 signals:
     // A client came or went: bytes of a frame begun before are not part of the next.
@@ -39,6 +37,8 @@ protected:
     bool canSend() const override { return m_client != nullptr; }
     qsizetype writeSome(const char *data, qsizetype size) override;
     void drained() override;
+    // Counts down a pending drop.
+    void replyQueued() override;
 
 private:
     void accept();

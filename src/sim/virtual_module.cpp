@@ -1,7 +1,6 @@
 #include "virtual_module.h"
 
 #include "link/requests.h"
-#include "sim_output.h"
 
 namespace trv::sim {
 namespace {
@@ -18,51 +17,24 @@ template <typename T> void appendCapped(QList<T> &log, const T &entry)
 
 } // namespace
 
-VirtualModule::VirtualModule(const SimOptions &options, QObject *parent)
-    : QObject(parent), m_options(options), m_registers(options.address, options.version),
-      m_generator(m_registers), m_port(options.linkPath)
+VirtualModule::VirtualModule(uint8_t address, uint16_t version)
+    : m_startAddress(address), m_registers(address, version), m_generator(m_registers)
 {
-    m_port.setPacing(options.pacing);
-    m_port.setLatencyMs(options.latencyMs);
-    connect(&m_port, &PtyPort::received, this, [this](const QByteArray &bytes, qint64 atNs) {
-        onBytes(m_port, m_assembler, bytes, atNs);
-    });
-    if (options.tcpPort >= 0) {
-        m_tcp = std::make_unique<TcpLine>(quint16(options.tcpPort));
-        m_tcp->setPacing(options.pacing);
-        m_tcp->setLatencyMs(options.latencyMs);
-        connect(m_tcp.get(), &TcpLine::received, this,
-                [this](const QByteArray &bytes, qint64 atNs) {
-                    onBytes(*m_tcp, m_tcpAssembler, bytes, atNs);
-                });
-        connect(m_tcp.get(), &TcpLine::clientChanged, this, [this] { m_tcpAssembler.clear(); });
-    }
-
-    m_stepTimer.setInterval(options.stepMs);
-    connect(&m_stepTimer, &QTimer::timeout, this, [this] { m_generator.step(); });
-    m_clockTimer.setInterval(1000);
-    connect(&m_clockTimer, &QTimer::timeout, this, [this] {
-        m_clock.tick();
-        publishClock();
-    });
     m_generator.publish();
     publishClock();
-}
-
-bool VirtualModule::start(QString *error)
-{
-    if (!m_port.open(error) || (m_tcp && !m_tcp->open(error)))
-        return false;
-    m_stepTimer.start();
-    m_clockTimer.start();
-    return true;
 }
 
 uint8_t VirtualModule::address() const
 {
     // Parameter 71 is the module's own address; a value it cannot take is not adopted.
     const int configured = m_registers.config(param::ModuleAddress);
-    return configured >= 1 && configured <= 254 ? uint8_t(configured) : m_options.address;
+    return configured >= 1 && configured <= 254 ? uint8_t(configured) : m_startAddress;
+}
+
+void VirtualModule::tick()
+{
+    m_clock.tick();
+    publishClock();
 }
 
 void VirtualModule::publishClock()
@@ -90,51 +62,15 @@ QList<int> VirtualModule::takeCommands()
     return std::exchange(m_commands, {});
 }
 
-void VirtualModule::unplug()
+std::optional<QByteArray> VirtualModule::answer(const QByteArray &frame, const Request &request)
 {
-    m_port.close();
-    m_assembler.clear();
-    if (m_tcp)
-        m_tcp->close(); // connections are refused until the module is plugged again
+    const QByteArray out = reply(frame, request);
+    if (out.isEmpty())
+        return std::nullopt;
+    return m_fault.apply(out);
 }
 
-bool VirtualModule::plug(QString *error)
-{
-    return m_port.open(error) && (!m_tcp || m_tcp->open(error));
-}
-
-bool VirtualModule::dropTcpClient(int afterReplies)
-{
-    if (!m_tcp)
-        return false;
-    m_tcp->dropClient(afterReplies);
-    return true;
-}
-
-void VirtualModule::onBytes(PacedLine &line, RequestAssembler &assembler,
-                            const QByteArray &bytes, qint64 atNs)
-{
-    for (const QByteArray &frame : assembler.feed(bytes)) {
-        const Request request = decodeRequest(frame);
-        if (!isAddressedTo(request, address()))
-            continue;
-        if (m_options.trace)
-            printLine("rx " + frame.toHex());
-        const QByteArray reply = answer(frame, request);
-        if (reply.isEmpty())
-            continue;
-        const std::optional<QByteArray> sent = m_fault.apply(reply);
-        if (!sent)
-            continue;
-        if (m_options.trace)
-            printLine("tx " + sent->toHex());
-        line.send(*sent, atNs, m_extraDelayMs);
-        if (&line == m_tcp.get())
-            m_tcp->replySent();
-    }
-}
-
-QByteArray VirtualModule::answer(const QByteArray &frame, const Request &request)
+QByteArray VirtualModule::reply(const QByteArray &frame, const Request &request)
 {
     using namespace trv::requests;
     const int start = request.start;

@@ -4,35 +4,32 @@
 #include "module_clock.h"
 #include "module_protocol.h"
 #include "module_registers.h"
-#include "pty_port.h"
 #include "reply_fault.h"
-#include "sim_options.h"
-#include "tcp_line.h"
 
 #include <QList>
-#include <QObject>
 #include <QPair>
 #include <QSet>
-#include <QTimer>
 
-#include <memory>
+#include <optional>
 
 namespace trv::sim {
 
-// The module: takes requests off the line, answers them from its registers, runs
-// the generator and the clock, and keeps what tests ask about (writes, commands).
-class VirtualModule : public QObject {
-    Q_OBJECT
+// One module at one address: answers the requests addressed to it from its registers,
+// runs its generator and clock, and keeps what tests ask about (writes, commands).
+class VirtualModule {
 public:
-    explicit VirtualModule(const SimOptions &options, QObject *parent = nullptr);
-
-    // Opens the line; false with error when the link cannot be published.
-    bool start(QString *error);
+    VirtualModule(uint8_t address, uint16_t version);
+    VirtualModule(const VirtualModule &) = delete;
+    VirtualModule &operator=(const VirtualModule &) = delete;
 
     ModuleRegisters &registers() { return m_registers; }
     Generator &generator() { return m_generator; }
+    // Where it answers now: parameter 71 moves it.
     uint8_t address() const;
 
+    // One generator second; one second of the module clock.
+    void step() { m_generator.step(); }
+    void tick();
     // Re-publishes what the model drives (after a hold was released or a gain set).
     void refresh();
 
@@ -41,6 +38,7 @@ public:
         m_fault.set(kind, count, skip, exceptionCode);
     }
     void setExtraDelay(int ms) { m_extraDelayMs = ms; }
+    int extraDelayMs() const { return m_extraDelayMs; }
     // A register whose writes are echoed but not stored (a memory cell that keeps
     // its old value); none clears them all.
     void addStuckRegister(int reg) { m_stuck.insert(reg); }
@@ -48,37 +46,24 @@ public:
     QList<QPair<int, uint16_t>> takeWrites();
     QList<int> takeCommands();
 
-    void unplug();
-    bool plug(QString *error);
-    QString linkPath() const { return m_port.linkPath(); }
-    // "tcp://127.0.0.1:PORT" when the module listens on TCP too; empty otherwise.
-    QString tcpUrl() const { return m_tcp ? m_tcp->url() : QString(); }
-    // Drops the TCP client now, or once afterReplies more replies have reached it.
-    bool dropTcpClient(int afterReplies);
+    // Serves a request addressed to it (isAddressedTo): the reply as its faults leave
+    // it, or nothing when it sends none.
+    std::optional<QByteArray> answer(const QByteArray &frame, const Request &request);
 
 private:
-    void onBytes(PacedLine &line, RequestAssembler &assembler, const QByteArray &bytes,
-                 qint64 atNs);
-    // The reply to a request for this module; empty when it gets none.
-    QByteArray answer(const QByteArray &frame, const Request &request);
+    QByteArray reply(const QByteArray &frame, const Request &request);
     bool applyWrite(int reg, uint16_t value);
     void publishClock();
 
-    SimOptions m_options;
+    uint8_t m_startAddress;
     ModuleRegisters m_registers;
     Generator m_generator;
     ModuleClock m_clock;
-    PtyPort m_port;
-    RequestAssembler m_assembler;
-    std::unique_ptr<TcpLine> m_tcp;
-    RequestAssembler m_tcpAssembler;
     ReplyFault m_fault;
     int m_extraDelayMs = 0;
     QSet<int> m_stuck;
     QList<QPair<int, uint16_t>> m_writes;
     QList<int> m_commands;
-    QTimer m_stepTimer;
-    QTimer m_clockTimer;
 };
 
 } // namespace trv::sim

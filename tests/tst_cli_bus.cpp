@@ -129,6 +129,22 @@ private slots:
         QCOMPARE(answering1, 4);
     }
 
+    // Eight modules on a paced line take longer than a second a round: the readings come
+    // as fast as the line carries them, and standard error says so once.
+    void aStretchedRoundIsSaidOnce() {
+        m_sim = std::make_unique<SimProcess>(QStringList{"--modules", "1-8"});
+        QVERIFY(m_sim->start());
+        const CtlRun r = run({"--address", "1-8", "monitor", "--format", "json", "--count", "3"});
+        QVERIFY2(r.finished && r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out.count('\n'), 24);
+        const QRegularExpression said(
+            "^the line carries 8 modules in ([0-9.]+) s: readings come every \\1 s, not every "
+            "second$",
+            QRegularExpression::MultilineOption);
+        QCOMPARE(r.err.count(said), 1);
+        QVERIFY(said.match(r.err).captured(1).toDouble() >= 1.0);
+    }
+
     // The scan lists every module of the range and says that they share the line.
     void scanFindsEveryModuleOfTheRange() {
         QVERIFY(startLine("2,5"));

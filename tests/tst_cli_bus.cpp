@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(frequencies, (QList<double>{50.1, 50.2, 50.5, 50.1, 50.2, 50.5}));
         // The line's counters, then each address's: a caption read and two rounds of two.
         for (int a : {1, 2, 5})
-            QVERIFY2(r.err.contains(QStringLiteral("address %1: Sent 5, answered 5, time-outs 0").arg(a)),
+            QVERIFY2(r.err.contains(
+                         QStringLiteral("address %1: Sent 5, answered 5, time-outs 0").arg(a)),
                      qPrintable(r.err));
         QVERIFY2(r.err.contains("Sent 15, answered 15"), qPrintable(r.err));
     }

@@ -222,8 +222,7 @@ private slots:
 
     // Several modules taking one broadcast write answer at once and garble its echo: the
     // write stops at that register, with no retry (a retry would be broadcast again).
-    void garbledEchoStopsTheWrite_data()
-    {
+    void garbledEchoStopsTheWrite_data() {
         QTest::addColumn<bool>("changedOnly");
         QTest::addColumn<int>("failing"); // full write: the parameter; changed only: the index
         QTest::newRow("full write, numeric parameter 20") << false << 20;
@@ -231,8 +230,7 @@ private slots:
         QTest::newRow("full write, 60 Hz parameter 510") << false << 510;
         QTest::newRow("changed only, the second changed register") << true << 1;
     }
-    void garbledEchoStopsTheWrite()
-    {
+    void garbledEchoStopsTheWrite() {
         QFETCH(bool, changedOnly);
         QFETCH(int, failing);
         startSim(20);
@@ -247,7 +245,8 @@ private slots:
         if (changedOnly) {
             const ConfigReadResult read = readConfigImage(*m_link, 1);
             QCOMPARE(read.outcome, ConfigReadResult::Outcome::Ok);
-            for (const RegisterWrite &w : changedRegisters(*items, read.image, Coverage::ofModule(20)))
+            for (const RegisterWrite &w :
+                 changedRegisters(*items, read.image, Coverage::ofModule(20)))
                 all << QStringLiteral("%1=%2").arg(w.parameter).arg(w.value);
             QVERIFY(all.size() > failing);
             index = failing;
@@ -260,8 +259,9 @@ private slots:
                     index = i;
             QVERIFY(index >= 0);
         }
-        QCOMPARE(m_sim->control(QStringLiteral("fault badcrc 1 after %1").arg(repliesBefore + index)),
-                 QString("ok"));
+        QCOMPARE(
+            m_sim->control(QStringLiteral("fault badcrc 1 after %1").arg(repliesBefore + index)),
+            QString("ok"));
         int asked = 0;
         m_link->setRetryHandler([&](int, LinkError) { return ++asked, true; });
 

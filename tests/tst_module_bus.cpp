@@ -129,8 +129,8 @@ private slots:
 
         QCOMPARE(control(2, "fault none"), QString("ok"));
         bus.runRound(); // module 2: its page entry again (captions, version)
-        QCOMPARE(requestsIn(*m_sim), (QStringList{"1/3/0", "1/1/0", "2/3/52", "2/3/50", "5/3/0",
-                                                  "5/1/0"}));
+        QCOMPARE(requestsIn(*m_sim),
+                 (QStringList{"1/3/0", "1/1/0", "2/3/52", "2/3/50", "5/3/0", "5/1/0"}));
         bus.runRound();
         QVERIFY(!bus.poll(2).isStale());
         QCOMPARE(stale2.count(), 2);

@@ -91,12 +91,13 @@ private slots:
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("one module") << 0 << "2026-12-13 10:00:00  No answer"
-                                    << "2026-12-13 10:00:00  通讯中断"
-                                    << QByteArray("time,kind,key,text\n"
-                                                  "2026-12-13T10:00:00.000Z,link_lost,,\n")
-                                    << QByteArray("{\"key\":\"\",\"kind\":\"link_lost\",\"text\":\"\","
-                                                  "\"time\":\"2026-12-13T10:00:00.000Z\"}");
+        QTest::newRow("one module")
+            << 0 << "2026-12-13 10:00:00  No answer"
+            << "2026-12-13 10:00:00  通讯中断"
+            << QByteArray("time,kind,key,text\n"
+                          "2026-12-13T10:00:00.000Z,link_lost,,\n")
+            << QByteArray("{\"key\":\"\",\"kind\":\"link_lost\",\"text\":\"\","
+                          "\"time\":\"2026-12-13T10:00:00.000Z\"}");
         QTest::newRow("module 5 of a line")
             << 5 << "2026-12-13 10:00:00  Module 5  No answer"
             << "2026-12-13 10:00:00  模块 5  通讯中断"

@@ -155,9 +155,10 @@ private slots:
 
         for (int a : {1, 2, 5}) {
             const QString prefix = QStringLiteral("trv572/plant_a%1/").arg(a);
-            QVERIFY2(sub.waitFor([&](const QString &l) { return l == prefix + "availability online"; },
-                                 20000),
-                     qPrintable(prefix));
+            QVERIFY2(
+                sub.waitFor([&](const QString &l) { return l == prefix + "availability online"; },
+                            20000),
+                qPrintable(prefix));
             QVERIFY(sub.waitFor([&](const QString &l) {
                 if (!l.startsWith(prefix + "state "))
                     return false;
@@ -189,7 +190,8 @@ private slots:
         QCOMPARE(monitor.exitCode(), 0);
         for (int a : {1, 2, 5}) {
             const QString offline = QStringLiteral("trv572/plant_a%1/availability offline").arg(a);
-            QVERIFY2(sub.waitFor([&](const QString &l) { return l == offline; }), qPrintable(offline));
+            QVERIFY2(sub.waitFor([&](const QString &l) { return l == offline; }),
+                     qPrintable(offline));
         }
     }
 };

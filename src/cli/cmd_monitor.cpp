@@ -4,8 +4,8 @@
 #include "link/link_watch.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
-#include "monitor_mqtt.h"
 #include "monitor/reading_schema.h"
+#include "monitor_mqtt.h"
 #include "session/module_bus.h"
 
 #include <QCoreApplication>
@@ -309,11 +309,13 @@ int runMonitor(const Options &options, const QStringList &args) {
             const int address = addresses[int(i)];
             ModuleView &view = views[address];
             // Several devices: each note says whose connection it is about.
-            const QString who = several ? QStringLiteral("mqtt (%1): ").arg(mqttWanted[i].topics.name)
-                                        : QStringLiteral("mqtt: ");
+            const QString who = several
+                                    ? QStringLiteral("mqtt (%1): ").arg(mqttWanted[i].topics.name)
+                                    : QStringLiteral("mqtt: ");
             view.publisher = std::make_unique<mqtt::Publisher>(mqttWanted[i]);
-            QObject::connect(view.publisher.get(), &mqtt::Publisher::connected,
-                             [who](const QString &broker) { note(who + "connected to " + broker); });
+            QObject::connect(
+                view.publisher.get(), &mqtt::Publisher::connected,
+                [who](const QString &broker) { note(who + "connected to " + broker); });
             QObject::connect(view.publisher.get(), &mqtt::Publisher::connectionProblem,
                              [who](const QString &message) { note(who + message); });
             if (!view.publisher->start(&error))
@@ -355,33 +357,35 @@ int runMonitor(const Options &options, const QStringList &args) {
                 const QString failed = failedReads(poll);
                 const LinkFault &entry = bus.entryFault(address);
                 note("no answer from " + moduleName(address) + " (" +
-                     (!failed.isEmpty()                 ? failed
+                     (!failed.isEmpty()                ? failed
                       : entry.error != LinkError::None ? linkFaultText(entry)
-                                                        : linkFaultText(link.lastFault())) +
+                                                       : linkFaultText(link.lastFault())) +
                      "); retrying " + period);
             } else {
                 note(moduleName(address) + " answers again");
             }
         });
-        QObject::connect(&poll, &PollCycle::tickFinished, [&, address](bool polled, bool m, bool s) {
-            if (stopping)
-                return;
-            if (choices.events) {
-                if (view.snapshot) {
-                    const QDateTime time = view.snapshot->time;
-                    for (const Event &e : view.events.link(time, view.snapshot->link == "answering"))
-                        printEvent(e);
-                    for (const Event &e : view.events.observe(*view.snapshot))
-                        printEvent(e);
+        QObject::connect(
+            &poll, &PollCycle::tickFinished, [&, address](bool polled, bool m, bool s) {
+                if (stopping)
+                    return;
+                if (choices.events) {
+                    if (view.snapshot) {
+                        const QDateTime time = view.snapshot->time;
+                        for (const Event &e :
+                             view.events.link(time, view.snapshot->link == "answering"))
+                            printEvent(e);
+                        for (const Event &e : view.events.observe(*view.snapshot))
+                            printEvent(e);
+                    }
+                } else if (choices.format == Format::Text) {
+                    if (polled && m && s)
+                        printText(address);
+                } else if (view.snapshot) {
+                    printSnapshot(*view.snapshot);
                 }
-            } else if (choices.format == Format::Text) {
-                if (polled && m && s)
-                    printText(address);
-            } else if (view.snapshot) {
-                printSnapshot(*view.snapshot);
-            }
-            view.snapshot.reset();
-        });
+                view.snapshot.reset();
+            });
     }
     QObject::connect(&bus, &ModuleBus::roundStretched, [&](int modules, qint64 ms) {
         const QString seconds = QString::number(ms / 1000.0, 'f', 1);
@@ -445,16 +449,17 @@ RegisterCommand monitor{
      "[--mqtt HOST[:PORT] [--mqtt-...]]",
      "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT",
      runMonitor,
-     QList<QCommandLineOption>{QCommandLineOption("once", "print one set of readings and exit"),
-      QCommandLineOption("format",
-                         "text (window names and texts, for people), json (one object per "
-                         "line) or csv (a header row, then one row per tick)",
-                         "FORMAT", "text"),
-      QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
-      QCommandLineOption("count", "stop after N ticks (of every module listed)", "N"),
-      QCommandLineOption("events",
-                         "print alarms on and off, state and mode changes and link losses "
-                         "as they happen instead of the readings")} +
+     QList<QCommandLineOption>{
+         QCommandLineOption("once", "print one set of readings and exit"),
+         QCommandLineOption("format",
+                            "text (window names and texts, for people), json (one object per "
+                            "line) or csv (a header row, then one row per tick)",
+                            "FORMAT", "text"),
+         QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
+         QCommandLineOption("count", "stop after N ticks (of every module listed)", "N"),
+         QCommandLineOption("events",
+                            "print alarms on and off, state and mode changes and link losses "
+                            "as they happen instead of the readings")} +
          mqttOptions(),
      "json and csv carry every reading of the schema in the README under its key; a reading\n"
      "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"

@@ -217,9 +217,8 @@ int runCommandLine(const QStringList &arguments) {
                                              "takes a list")
                                   .arg(name, addressListText(options.addresses)));
         case AddressUse::Broadcast:
-            return usageError(
-                Failure(FailureCode::SharedLine, {addressListText(options.addresses)})
-                    .text(Language::English));
+            return usageError(Failure(FailureCode::SharedLine, {addressListText(options.addresses)})
+                                  .text(Language::English));
         }
     }
     cmdline::Console::instance().setQuiet(options.quiet);

@@ -57,8 +57,7 @@ QList<QCommandLineOption> mqttOptions() {
     };
 }
 
-bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule,
-                  QString *error) {
+bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule, QString *error) {
     perModule->clear();
     if (!options.isSet("mqtt")) {
         for (const QCommandLineOption &o : mqttOptions()) {
@@ -129,8 +128,8 @@ bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule
         mqtt::Settings m = s;
         const QString suffix = QStringLiteral("_a%1").arg(address);
         m.topics.name += suffix;
-        m.topics.prefix = options.isSet("mqtt-prefix") ? s.topics.prefix + suffix
-                                                       : "trv572/" + m.topics.name;
+        m.topics.prefix =
+            options.isSet("mqtt-prefix") ? s.topics.prefix + suffix : "trv572/" + m.topics.name;
         perModule->push_back(std::move(m));
     }
     return true;

@@ -422,11 +422,10 @@ void ConfigCommands::refuseUnstorable(const char *titleKey, const Failure &why)
                            app::tx("msg.notANumber", lang).arg(why.text(lang)), QMessageBox::Ok});
 }
 
-void ConfigCommands::showWriteStopped(const Failure &why)
-{
+void ConfigCommands::showWriteStopped(const Failure &why) {
     const Language lang = m_session.language();
-    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang),
-                           why.text(lang), QMessageBox::Ok});
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), why.text(lang),
+                           QMessageBox::Ok});
 }
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)

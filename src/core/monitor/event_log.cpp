@@ -51,7 +51,8 @@ QString eventKindText(EventKind kind, Language lang) {
 
 QString eventLine(const Event &event, Language lang) {
     static constexpr BiText ModuleText{"Module %1", "模块 %1"};
-    QString line = event.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ");
+    QString line =
+        event.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ");
     if (event.address > 0)
         line += pick(ModuleText, lang).arg(event.address) + QStringLiteral("  ");
     line += eventKindText(event.kind, lang);
@@ -126,8 +127,8 @@ QByteArray eventCsvRow(const Event &e) {
     QByteArray row = rfc3339(e.time).toLatin1() + ',';
     if (e.address > 0)
         row += QByteArray::number(e.address) + ',';
-    return row + eventKindKey(e.kind).toLatin1() + ',' + csvField(e.key) + ',' +
-           csvField(e.text) + '\n';
+    return row + eventKindKey(e.kind).toLatin1() + ',' + csvField(e.key) + ',' + csvField(e.text) +
+           '\n';
 }
 
 QByteArray eventJson(const Event &e) {

@@ -401,9 +401,9 @@ QString schemaMarkdown() {
     QString out = QStringLiteral("| key | unit | meaning |\n|---|---|---|\n");
     for (const std::span<const ReadingDef> table : {lineKeys(), readingSchema()}) {
         for (const ReadingDef &d : table)
-            out += QStringLiteral("| `%1` | %2 | %3 |\n")
-                       .arg(QLatin1String(d.key), QLatin1String(d.unit),
-                            QString::fromUtf8(d.meaning));
+            out +=
+                QStringLiteral("| `%1` | %2 | %3 |\n")
+                    .arg(QLatin1String(d.key), QLatin1String(d.unit), QString::fromUtf8(d.meaning));
     }
     return out;
 }

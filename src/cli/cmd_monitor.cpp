@@ -1,6 +1,5 @@
 // Live readings on stdout: what the Remote supervision page shows, one line per label.
 #include "cli.h"
-#include "cmdline/console.h"
 #include "link/link_watch.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
@@ -290,10 +289,8 @@ int runMonitor(const Options &options, const QStringList &args) {
                     why = moduleName(address) + ": " + why;
             }
             if (!why.isEmpty()) {
+                fail(why);
                 ++failed;
-                if (!several)
-                    return fail(why);
-                cmdline::Console::instance().error(QLatin1String(ProgramName) + ": " + why);
                 continue;
             }
             if (choices.format == Format::Text)

@@ -23,4 +23,8 @@ QProcessEnvironment isolatedPorts(const QString &pairs = {});
 CtlRun runCtl(const QStringList &args, const QString &pairs = {}, int timeoutMs = 20000,
               const QByteArray &input = {});
 
+// The same, waiting in an event loop: peers and proxies of this process (HostilePeer,
+// DelayProxy) keep serving while it runs.
+CtlRun runCtlServing(const QStringList &args, const QString &pairs = {}, int timeoutMs = 20000);
+
 } // namespace trv::test

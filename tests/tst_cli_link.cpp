@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("silence") << "silence" << "no reply from the module: nothing arrived";
         QTest::newRow("truncate") << "truncate" << "a reply of 6 bytes instead of 7";
-        QTest::newRow("noise") << "noise" << "a reply of 8 bytes instead of 7";
+        QTest::newRow("noise") << "noise" << "the module sent more bytes than one reply: at least 8 bytes for a reply of 7";
         QTest::newRow("exception 2")
             << "exception 2"
             << "the module refused the request: Modbus exception 2 (illegal data address)";

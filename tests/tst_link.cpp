@@ -34,6 +34,7 @@ int counterNamed(const LinkCounters &c, const QString &name)
 {
     const std::pair<const char *, int> all[] = {{"timeouts", c.timeouts},
                                                 {"wrongLength", c.wrongLength},
+                                                {"overruns", c.overruns},
                                                 {"exceptions", c.exceptions},
                                                 {"badCrc", c.badCrc}};
     for (const auto &[n, value] : all)
@@ -141,12 +142,15 @@ private slots:
         QTest::newRow("six of seven bytes")
             << "truncate" << 990 << 1400 << LinkError::WrongLength
             << "a reply of 6 bytes instead of 7" << "wrongLength";
+        // More than the reply can never come down to it: no need to wait either.
         QTest::newRow("one byte too many")
-            << "long" << 990 << 1400 << LinkError::WrongLength << "a reply of 8 bytes instead of 7"
-            << "wrongLength";
+            << "long" << 0 << 500 << LinkError::Overrun
+            << "the module sent more bytes than one reply: at least 8 bytes for a reply of 7"
+            << "overruns";
         QTest::newRow("noise before the reply")
-            << "noise" << 990 << 1400 << LinkError::WrongLength
-            << "a reply of 8 bytes instead of 7" << "wrongLength";
+            << "noise" << 0 << 500 << LinkError::Overrun
+            << "the module sent more bytes than one reply: at least 8 bytes for a reply of 7"
+            << "overruns";
         // A refusal is whole at five bytes: no need to wait out the time-out.
         QTest::newRow("exception 2")
             << "exception 2" << 0 << 500 << LinkError::Exception
@@ -191,8 +195,8 @@ private slots:
         QCOMPARE(now.sent, was.sent + 1);
         QCOMPARE(now.accepted, was.accepted);
         QCOMPARE(now.rejected, was.rejected + (error == LinkError::Timeout ? 0 : 1));
-        QCOMPARE(now.timeouts + now.wrongLength + now.exceptions + now.badCrc,
-                 was.timeouts + was.wrongLength + was.exceptions + was.badCrc + 1);
+        QCOMPARE(now.timeouts + now.wrongLength + now.overruns + now.exceptions + now.badCrc,
+                 was.timeouts + was.wrongLength + was.overruns + was.exceptions + was.badCrc + 1);
         QVERIFY(m_link->isOpen());
         QVERIFY(readVersion(*m_link));
     }

@@ -27,11 +27,11 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<int>("latency");
         QTest::newRow("tcp://gateway7:4001") << "tcp://gateway7:4001"
-                                             << "gateway7" << 4001 << 0;
+                                             << "gateway7" << 4001 << -1;
         QTest::newRow("TCP://10.0.0.5:502?latency=200") << "TCP://10.0.0.5:502?latency=200"
                                                         << "10.0.0.5" << 502 << 200;
         QTest::newRow("tcp://[::1]:4001") << "tcp://[::1]:4001"
-                                          << "::1" << 4001 << 0;
+                                          << "::1" << 4001 << -1;
         QTest::newRow("no port") << "tcp://gateway7"
                                  << "" << 0 << 0;
         QTest::newRow("port 0") << "tcp://gateway7:0"
@@ -128,8 +128,12 @@ private slots:
         QVERIFY(sim.start());
         QCOMPARE(sim.control("delay 1200"), QString("ok"));
         SerialLink link;
+        // Not measured yet: a network link allows for a slow gateway by itself.
         QCOMPARE(link.openDevice(sim.tcpUrl()), PortState::Usable);
-        QVERIFY(!link.Read(1, 3, 50, 1, 7)); // 1000 ms read time-out, as on a serial line
+        QVERIFY(link.Read(1, 3, 50, 1, 7));
+        // A fixed allowance of none: the 1000 ms read time-out, as on a serial line.
+        QCOMPARE(link.openDevice(sim.tcpUrl() + "?latency=0"), PortState::Usable);
+        QVERIFY(!link.Read(1, 3, 50, 1, 7));
         QCOMPARE(link.lastError(), LinkError::Timeout);
         QCOMPARE(link.openDevice(sim.tcpUrl() + "?latency=600"), PortState::Usable);
         QVERIFY(link.Read(1, 3, 50, 1, 7));

@@ -187,7 +187,7 @@ private slots:
             << "trv572ctl: measurement read failed: a reply of 108 bytes instead of 109\n";
         QTest::newRow("status with noise")
             << "noise 1 after 2"
-            << "trv572ctl: status read failed: a reply of 16 bytes instead of 15\n";
+            << "trv572ctl: status read failed: the module sent more bytes than one reply: at least 16 bytes for a reply of 15\n";
         QTest::newRow("both silent")
             << "silence 2 after 1"
             << "trv572ctl: measurement read failed: no reply from the module: nothing arrived; "

@@ -78,6 +78,23 @@ uint16_t registerAt(const QByteArray &reply, int start, int reg)
     return replyRegister(reply, start, reg);
 }
 
+QByteArray withCrc(QByteArray body)
+{
+    const uint16_t crc = crc16Modbus(body);
+    return body.append(char(crc & 0xFF)).append(char(crc >> 8));
+}
+
+// A read of register 123 (parameter 71): each module answers with its own address.
+QByteArray addressRead(int addr)
+{
+    return request(addr, 3, 123, 1);
+}
+
+QByteArray addressReply(int addr)
+{
+    return withCrc(QByteArray() + char(addr) + char(3) + char(2) + char(0) + char(addr));
+}
+
 } // namespace
 
 class TestSim : public QObject {
@@ -246,6 +263,88 @@ private slots:
         QCOMPARE(control("writes"), QString("ok")); // taken, so cleared
         // Parameter 0 lands at 52: the measurement block is not the configuration.
         QCOMPARE(readRegister(0), 0);
+    }
+
+    // Several modules on one line. Each row's request is followed by a read of the
+    // first module's address, so what comes back shows that nothing else was sent: no
+    // reply where none is due, one echo where several modules collide.
+    void severalModules_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("expected");
+        const QStringList three{"--modules", "1,2,5"};
+        for (int a : {1, 2, 5}) {
+            QTest::addRow("0%d 03 00 7B 00 01 module %d of 1,2,5 reads its own address", a, a)
+                << three << addressRead(a) << addressReply(a);
+        }
+        QTest::newRow("04 03 00 7B 00 01 module 4 of 1,3-5")
+            << QStringList{"--modules", "1,3-5"} << addressRead(4) << addressReply(4);
+        QTest::newRow("03 03 00 7B 00 01 no module at 3: nothing")
+            << three << addressRead(3) << QByteArray();
+        QTest::newRow("02 06 00 05 00 07 a write to module 2: its echo")
+            << three << request(2, 6, 5, 7) << request(2, 6, 5, 7);
+        QTest::newRow("02 05 00 03 00 FF a command to module 2: its echo")
+            << three << request(2, 5, 3, 0xFF) << request(2, 5, 3, 0xFF);
+        // Broadcast: every module takes it; two or more echoes collide into one whose
+        // CRC does not check.
+        const QByteArray broadcast = request(0, 6, 5, 300);
+        QByteArray garbled = broadcast;
+        garbled[6] = char(~garbled[6]);
+        garbled[7] = char(~garbled[7]);
+        QTest::newRow("00 06 00 05 01 2C three modules: one garbled echo")
+            << three << broadcast << garbled;
+        QTest::newRow("00 06 00 05 01 2C modules 1-2: one garbled echo")
+            << QStringList{"--modules", "1-2"} << broadcast << garbled;
+        QTest::newRow("00 06 00 05 01 2C one module listed: a clean echo")
+            << QStringList{"--modules", "1"} << broadcast << broadcast;
+    }
+    void severalModules()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, expected);
+        QVERIFY(startSim(options << "--no-pacing"));
+        const QByteArray probe = addressReply(1);
+        const QByteArray reply =
+            line().exchange(frame + addressRead(1), int(expected.size() + probe.size()));
+        QCOMPARE(reply.toHex(' '), (expected + probe).toHex(' '));
+    }
+
+    // Control commands act on the chosen module; the line-wide ones on all.
+    void moduleChoosesTheTarget()
+    {
+        QVERIFY(startSim({"--no-pacing", "--modules", "1,2,5"}));
+        QCOMPARE(control("modules"), QString("ok 1 2 5"));
+        QCOMPARE(control("module"), QString("ok 1"));
+        QCOMPARE(control("module 5"), QString("ok"));
+        QCOMPARE(control("set 24 77"), QString("ok"));
+        QCOMPARE(control("module 2"), QString("ok"));
+        QCOMPARE(control("fault exception 4 1"), QString("ok"));
+        QCOMPARE(control("module 3"), QString("error no module at address 3 (modules: 1 2 5)"));
+        QCOMPARE(control("module"), QString("ok 2"));
+
+        const auto battery = [this](int addr) {
+            const QByteArray reply = line().exchange(request(addr, 3, 24, 1), 7);
+            return reply.size() == 7 && hasValidCrc(reply) ? int(registerAt(reply, 24, 24)) : -1;
+        };
+        QCOMPARE(line().exchange(request(2, 3, 24, 1), 5).toHex(' '),
+                 withCrc(QByteArray::fromHex("028304")).toHex(' '));
+        QCOMPARE(battery(1), 246);
+        QCOMPARE(battery(2), 246);
+        QCOMPARE(battery(5), 77);
+
+        // A write to one address lands in that module's log only; a broadcast in all.
+        QCOMPARE(line().exchange(request(5, 6, 7, 9), 8).size(), 8);
+        QCOMPARE(line().exchange(request(0, 6, 8, 4), 8).size(), 8);
+        for (const auto &[addr, writes] : {std::pair{5, "ok 7=9 8=4"}, {1, "ok 8=4"}}) {
+            QCOMPARE(control(QStringLiteral("module %1").arg(addr)), QString("ok"));
+            QCOMPARE(control("writes"), QString(writes));
+        }
+        // The line is one: unplugging it takes every module off.
+        QCOMPARE(control("unplug"), QString("ok"));
+        QTRY_VERIFY(line().lost());
+        QCOMPARE(control("plug"), "ok " + m_sim->device());
     }
 
     void clockSetTicksAndCarries()
@@ -661,6 +760,27 @@ private slots:
         QTest::newRow("--latency -1")
             << QStringList{"--link", "x", "--latency", "-1"} << 2 << "--latency";
         QTest::newRow("--bogus") << QStringList{"--link", "x", "--bogus"} << 2 << "bogus";
+        const struct {
+            const char *list;
+            const char *message;
+        } badLists[] = {
+            {"1,2,1", "--modules: address 1 is listed twice"},
+            {"1-3,2", "--modules: address 2 is listed twice"},
+            {"5-3", "--modules: the range \"5-3\" runs backwards"},
+            {"1,,2", "--modules: \"1,,2\" has an empty item"},
+            {"0,1", "--modules: \"0\" is not an address from 1 to 254"},
+            {"1-255", "--modules: \"255\" is not an address from 1 to 254"},
+            {"x", "--modules: \"x\" is not an address from 1 to 254"},
+            {"1-2-3", "--modules: \"1-2-3\" is not an address or a range"},
+            {"1-33", "--modules: at most 32 modules on one line"},
+        };
+        for (const auto &bad : badLists) {
+            QTest::addRow("--modules %s", bad.list)
+                << QStringList{"--link", "x", "--modules", bad.list} << 2 << bad.message;
+        }
+        QTest::newRow("--address 2 --modules 1")
+            << QStringList{"--link", "x", "--address", "2", "--modules", "1"} << 2
+            << "--address and --modules cannot be used together";
     }
     void commandLine()
     {
@@ -688,7 +808,8 @@ private slots:
               "getbit N", "release",       "fault KIND", "silence",     "truncate", "badcrc",
               "long",     "noise",         "exception CODE", "exception reply",
               "delay MS",   "writes",      "commands", "alarm NAME",
-              "unplug",   "plug",          "quit",       "stuck REG|none"})
+              "unplug",   "plug",          "quit",       "stuck REG|none",
+              "--modules LIST", "module [N]", "modules", "Collision", "garbled 8-byte echo"})
             QVERIFY2(help.contains(QLatin1String(word)), word);
     }
 

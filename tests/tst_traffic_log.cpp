@@ -1,4 +1,4 @@
-// The traffic log: frames and outcomes with their times, bounded by age and by count.
+// The traffic log: frames and outcomes with their times, bounded by age, count and bytes.
 #include "link/traffic_log.h"
 
 #include <QDateTime>
@@ -30,6 +30,34 @@ private slots:
             byCount.sent("x", i);
         QCOMPARE(int(byCount.entries().size()), 4);
         QCOMPARE(byCount.entries().front().msecs, qint64(6));
+    }
+
+    // A flood of large bursts keeps the newest that fit the byte cap, nothing more.
+    void boundedByBytes() {
+        const qint64 cap = 10 * 1024;
+        TrafficLog log(3600 * 1000, 1000000, cap);
+        const QByteArray burst(1000, 'z');
+        for (int i = 0; i < 100; ++i)
+            log.received(burst, i);
+        QVERIFY(log.bytes() <= cap);
+        QCOMPARE(int(log.entries().size()), int(cap / (burst.size() + TrafficLog::EntryOverhead)));
+        QCOMPARE(log.entries().back().msecs, qint64(99));
+        log.clear();
+        QCOMPARE(log.bytes(), qint64(0));
+        TrafficLog none = TrafficLog::none();
+        none.sent("x", 1);
+        QVERIFY(none.entries().empty());
+    }
+
+    // An entry keeps its own bytes: a slice of a larger buffer does not keep that buffer.
+    void entriesHoldCopies() {
+        TrafficLog log;
+        QByteArray big(64 * 1024, 'a');
+        const QByteArray slice = QByteArray::fromRawData(big.constData(), 8);
+        log.received(slice, 1);
+        big.fill('b');
+        QCOMPARE(log.entries().front().bytes, QByteArray(8, 'a'));
+        QVERIFY(log.entries().front().bytes.constData() != big.constData());
     }
 };
 

@@ -89,8 +89,9 @@ bool openSession(ServiceSession &session, const Options &options, QString *error
     SerialLink &link = session.link();
     // --address is the module's address, whatever a configuration loaded before says.
     session.setModuleAddress(uint8_t(options.address));
-    if (!options.trace.isEmpty())
-        link.shareTraffic(traceLog());
+    // A run keeps its traffic only when --trace asks for it.
+    link.shareTraffic(options.trace.isEmpty() ? std::make_shared<TrafficLog>(TrafficLog::none())
+                                              : traceLog());
     QString entry = options.port;
     if (entry.isEmpty()) {
         const QStringList ports = link.Enumerate_Ports();

@@ -2,10 +2,12 @@
 // address.
 #include "cli.h"
 #include "cmdline/console.h"
+#include "doctor_gateway.h"
 #include "link/diagnosis.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <QtMath>
 
@@ -42,6 +44,7 @@ void count(ProbeTally &t, const LinkFault &fault)
     case LinkError::None: ++t.answered; break;
     case LinkError::Timeout: ++t.silent; break;
     case LinkError::WrongLength:
+    case LinkError::Overrun:
     case LinkError::BadCrc: ++t.garbled; break;
     case LinkError::Exception:
         ++t.refused;
@@ -129,13 +132,23 @@ int runDoctor(const Options &options, const QStringList &args)
 
     ProbeTally tally;
     QString version;
+    qint64 quickestMs = -1;
     for (int i = 0; i < DoctorTries && !tally.portLost; ++i) {
         const auto &r = requests::Version;
+        QElapsedTimer clock;
+        clock.start();
         link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize);
         count(tally, link.lastFault());
-        if (link.lastError() == LinkError::None)
+        if (link.lastError() == LinkError::None) {
             version = versionOf(link);
+            if (quickestMs < 0 || clock.elapsed() < quickestMs)
+                quickestMs = clock.elapsed();
+        }
     }
+    // A gateway: how late its replies come, or whether it speaks Modbus TCP instead.
+    if (probeGateway(link, deviceOfEntry(link, session.port()), session.moduleAddress(),
+                     quickestMs, tally))
+        version = versionOf(link);
     const Diagnosis d = diagnose(tally, options.address, languageOf(options));
     QTextStream out(stdout);
     out << d.summary << '\n';
@@ -144,7 +157,7 @@ int runDoctor(const Options &options, const QStringList &args)
             << '\n';
     for (const QString &advice : d.advice)
         out << "  - " << advice << '\n';
-    return tally.answered > 0 ? ExitOk : ExitFailed;
+    return tally.answered + tally.lateAnswers > 0 ? ExitOk : ExitFailed;
 }
 
 RegisterCommand doctor{
@@ -158,6 +171,9 @@ RegisterCommand doctor{
      "answers mean: a module that answers, no byte at all (cable, power, port, address,\n"
      "wiring A/B), bytes that never form a valid reply (line settings, two masters, noise),\n"
      "a module that refuses the request. --lang zh says it in Chinese.\n"
+     "On a tcp:// port it also tells replies that come late (about how many ms the gateway\n"
+     "adds; one more read with a 5 s wait when some came too late), and a gateway in\n"
+     "Modbus TCP (MBAP) mode (one read framed as MBAP, 2 s wait, when nothing answered).\n"
      "With --scan it asks every address of the range in turn and prints \"address N:\n"
      "version V\" for each module found; more than one means they share the line, and a\n"
      "note says that a configuration write (address 0) would reach every one. A silent\n"

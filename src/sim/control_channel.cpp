@@ -366,6 +366,8 @@ void ControlChannel::listen()
 QByteArray ControlChannel::execute(const QByteArray &line)
 {
     const QStringList words = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return "error empty command";
     for (const Command &command : Commands) {
         if (words.constFirst() != QLatin1String(command.name))
             continue;

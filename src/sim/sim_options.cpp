@@ -12,10 +12,10 @@ namespace trv::sim {
 const char HelpText[] = R"(Usage: trv572-sim --link PATH [options]
 
 A virtual TRV572 module, or several on one line (--modules), on a
-pseudo-terminal. The terminal's slave device is
-published as a symbolic link at PATH; point the tool's port at it, for example
-TRV572_PORTS="COM1=PATH". Once the link exists the module prints one line
-"ready PATH" on standard output ("ready PATH tcp://127.0.0.1:PORT" with --tcp).
+pseudo-terminal. The terminal's slave device is published as a symbolic link
+at PATH; point the tool's port at it, for example TRV572_PORTS="COM1=PATH".
+Once the link exists the program prints one line "ready PATH" on standard
+output ("ready PATH tcp://127.0.0.1:PORT" with --tcp).
 
 Options ("--name VALUE" or "--name=VALUE"):
   --link PATH      where to publish the serial device (required). A stale

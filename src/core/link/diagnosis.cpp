@@ -1,5 +1,7 @@
 #include "diagnosis.h"
 
+#include "tcp_target.h"
+
 namespace trv {
 
 namespace {
@@ -15,10 +17,63 @@ QStringList sayAll(std::initializer_list<BiText> rows, Language lang) {
     return out;
 }
 
+// A gateway in Modbus TCP mode may close the connection on the tool's frames: the MBAP
+// answer says more than the lost connection.
+Diagnosis modbusTcpGateway(Language lang) {
+    return {Finding::ModbusTcp,
+            say({"The gateway speaks Modbus TCP (MBAP): switch it to transparent / raw TCP mode.",
+                 "网关工作在 Modbus TCP（MBAP）模式：请将其切换为透明 / 原始 TCP 模式。"},
+                lang),
+            sayAll({{"The tool sends Modbus RTU frames, which the gateway must pass to the line "
+                     "unchanged: in its settings (often a web page) choose the transparent, raw "
+                     "TCP or TCP server mode for this serial port, not Modbus TCP to RTU.",
+                     "本工具发送 Modbus RTU 帧，网关必须原样转发到线路上：在其设置（通常是网页）中为该串口"
+                     "选择透明、原始 TCP 或 TCP 服务器模式，而不是 Modbus TCP 转 RTU。"},
+                    {"Keep its serial side at 9600 baud, 8 data bits, no parity, 2 stop bits.",
+                     "其串口侧保持 9600 波特、8 数据位、无校验、2 停止位。"}},
+                   lang)};
+}
+
+// Replies that come, only late: time-outs then are the gateway's delay, not a bad line.
+Diagnosis lateGateway(const ProbeTally &t, int address, Language lang) {
+    // "About": to 10 ms; the time-out allowance offered: at least that, rounded up to 100 ms.
+    const int delay = (t.replyDelayMs + 5) / 10 * 10;
+    const int allowance = qMin((t.replyDelayMs + 199) / 100 * 100, MaxLatencyAllowanceMs);
+    QStringList advice;
+    const int missed = t.tries - t.answered;
+    if (missed > 0)
+        advice << say({"%1 of %2 requests ran out of time before their reply came: that is the "
+                       "gateway's delay, not an intermittent line.",
+                       "%2 次请求中有 %1 次在应答到达前超时：这是网关的延迟，不是线路时通时断。"},
+                      lang)
+                      .arg(missed)
+                      .arg(t.tries);
+    advice << say({"If writes, commands or a scan of the addresses run out of time, give the "
+                   "round trip with the port: tcp://HOST:PORT?latency=%1 (milliseconds).",
+                   "如果写入、命令或地址扫描超时，请在端口后注明往返时间："
+                   "tcp://主机:端口?latency=%1（毫秒）。"},
+                  lang)
+                  .arg(allowance);
+    advice << say({"A gateway beside the module adds a few milliseconds: check its serial "
+                   "packing settings (frame gap, packing time) and the network in between.",
+                   "模块旁的网关本身只增加几毫秒：检查其串口打包设置（帧间隔、打包时间）以及中间的网络。"},
+                  lang);
+    return {Finding::Late,
+            say({"Replies come, but late: the gateway adds about %2 ms to each exchange with "
+                 "address %1.",
+                 "有应答，但来得晚：网关使与地址 %1 的每次通讯增加约 %2 毫秒。"},
+                lang)
+                .arg(address)
+                .arg(delay),
+            advice};
+}
+
 } // namespace
 
 Diagnosis diagnose(const ProbeTally &t, int address, Language lang) {
     const QString n = QString::number(address);
+    if (t.modbusTcp)
+        return modbusTcpGateway(lang);
     if (t.portLost)
         return {Finding::PortLost,
                 say({"The port vanished while it was in use.", "端口在使用中消失。"}, lang),
@@ -27,6 +82,8 @@ Diagnosis diagnose(const ProbeTally &t, int address, Language lang) {
                         {"Choose the port again once it is back in the list.",
                          "端口重新出现后再次选择。"}},
                        lang)};
+    if (t.replyDelayMs >= LateReplyMs && t.answered + t.lateAnswers > 0)
+        return lateGateway(t, address, lang);
     if (t.answered > 0 && t.answered == t.tries)
         return {Finding::Answering,
                 say({"The module at address %1 answers every request.",

@@ -17,9 +17,20 @@ struct ProbeTally {
     int refused = 0;    // Modbus exception replies
     int lastExceptionCode = 0;
     bool portLost = false;
+    // Network links: how much later than the wire carries them the good replies come (the
+    // quickest, less its bytes' time on the line); -1 when not measured.
+    int replyDelayMs = -1;
+    // Replies that came only to a longer wait after the tries (network links).
+    int lateAnswers = 0;
+    // A read framed as Modbus TCP (MBAP) got an MBAP answer: the gateway is in that mode.
+    bool modbusTcp = false;
 };
 
-enum class Finding { Answering, NoBytes, Garbled, Refused, PortLost };
+// A gateway beside the module adds a few milliseconds. From 100 ms on, a scan of the
+// addresses (150 ms a try) misses modules and writes (400 ms) come close to their time-out.
+constexpr int LateReplyMs = 100;
+
+enum class Finding { Answering, NoBytes, Garbled, Refused, PortLost, Late, ModbusTcp };
 
 struct Diagnosis {
     Finding finding;

@@ -34,6 +34,7 @@ bool LinkWatch::exchanged(LinkError error, const QDateTime &at) {
         return set({LinkCondition::Answering, at, {}});
     case LinkError::Timeout:
     case LinkError::WrongLength:
+    case LinkError::Overrun:
     case LinkError::BadCrc:
         if (c == LinkCondition::Silent)
             return false;
@@ -92,6 +93,7 @@ ProbeTally tallyOfFault(const LinkFault &fault) {
         t.answered = 1;
         break;
     case LinkError::WrongLength:
+    case LinkError::Overrun:
     case LinkError::BadCrc:
         t.garbled = 1;
         break;

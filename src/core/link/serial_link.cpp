@@ -2,155 +2,55 @@
 
 #include "crc.h"
 #include "request_frame.h"
+#include "serial_transport.h"
 #include "tcp_target.h"
+#include "tcp_transport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include <climits>
+
 
 Q_LOGGING_CATEGORY(lcLink, "trv572.link", QtWarningMsg)
 
 namespace trv {
+namespace {
 
-SerialLink::SerialLink(QObject *parent) : QObject(parent), m_portMap(PortMap::system())
+// 9600 baud, 8N2: 11 bits a byte.
+constexpr double ByteTimeMs = 11.0 * 1000.0 / 9600.0;
+
+// A Modbus exception reply: [addr, func | 0x80, code, CRC lo, CRC hi].
+constexpr int ExceptionReplySize = 5;
+
+bool isExceptionReply(const QByteArray &bytes, uint8_t func)
 {
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::handlePortError);
-    connect(&m_socket, &QAbstractSocket::disconnected, this, &SerialLink::socketLost);
-    connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this] {
-        if (m_socket.state() != QAbstractSocket::ConnectedState)
-            socketLost();
-    });
+    return bytes.size() == ExceptionReplySize && uint8_t(bytes[1]) == (func | 0x80) &&
+           hasValidCrc(bytes);
 }
+
+qint64 nowNs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
+SerialLink::SerialLink(QObject *parent) : QObject(parent), m_portMap(PortMap::system()) {}
 
 SerialLink::~SerialLink()
 {
     abort();
     closePort();
-}
-
-// A terminal whose other end went away (adapter unplugged, pseudo-terminal
-// closed) reads as end of file, which Qt reports as a plain read error.
-static bool hungUp(const QSerialPort &port)
-{
-#ifdef Q_OS_UNIX
-    pollfd p{port.handle(), POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR));
-#else
-    Q_UNUSED(port);
-    return false;
-#endif
-}
-
-// How many unread bytes wake a waiting read of the terminal (its VMIN; VTIME stays 0, so
-// a read still returns whatever has arrived). A reply comes a few bytes at a time at the
-// line rate; waking only when it can be complete saves a trip through the event loop for
-// every few bytes of every reply of the polling. 0 wakes on any byte, as Qt opened it.
-static void setWakeCount(const QSerialPort &port, int bytes)
-{
-#ifdef Q_OS_UNIX
-    termios tio{};
-    if (::tcgetattr(port.handle(), &tio) != 0)
-        return;
-    const cc_t wanted = cc_t(qBound(0, bytes, 255));
-    if (tio.c_cc[VMIN] == wanted || tio.c_cc[VTIME] != 0)
-        return;
-    tio.c_cc[VMIN] = wanted;
-    ::tcsetattr(port.handle(), TCSANOW, &tio);
-#else
-    Q_UNUSED(port);
-    Q_UNUSED(bytes);
-#endif
-}
-
-void SerialLink::handlePortError(QSerialPort::SerialPortError error)
-{
-    // A vanished device keeps signalling; close it so nothing spins, and any
-    // waiting exchange ends through aboutToClose.
-    const bool lost = error == QSerialPort::ResourceError ||
-                      (error == QSerialPort::ReadError && hungUp(m_port));
-    if (lost && m_port.isOpen()) {
-        qCWarning(lcLink) << "port lost:" << m_port.portName() << m_port.errorString();
-        m_port.close();
-        emit portLost();
-        emit openChanged(false);
-    }
-}
-
-// The port's lock file is named after the device name it is opened by: a terminal
-// opened under two names (a symbolic link and /dev/pts/N) would take two locks and
-// be opened twice, so every open goes by the resolved name.
-static QString resolvedDevice(const QString &device)
-{
-#ifdef Q_OS_UNIX
-    const QString canonical = QFileInfo(device).canonicalFilePath();
-    return canonical.isEmpty() ? device : canonical;
-#else
-    return device;
-#endif
-}
-
-// Whether an existing path is something other than a terminal: a regular file, a
-// folder, /dev/null. Opening a character device without O_NOCTTY could make it our
-// controlling terminal, and O_NONBLOCK keeps a modem line from holding the open.
-static bool isNotTerminal(const QString &device)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(device);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return false;
-    if (!S_ISCHR(st.st_mode))
-        return true;
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false; // busy or not permitted: the open's own error says which
-    const bool terminal = ::isatty(fd);
-    ::close(fd);
-    return !terminal;
-#else
-    Q_UNUSED(device);
-    return false;
-#endif
-}
-
-static PortState stateFromError(QSerialPort::SerialPortError error, const QString &device)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-        return PortState::Usable;
-    case QSerialPort::DeviceNotFoundError:
-        return PortState::Missing;
-    case QSerialPort::PermissionError:
-#ifdef Q_OS_UNIX
-        // Qt reports both "no access" and "locked by another program" as a
-        // permission error; the file's access bits tell them apart.
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
-            return PortState::NoPermission;
-#else
-        Q_UNUSED(device);
-#endif
-        return PortState::InUse;
-    default:
-        if (!QFileInfo::exists(device))
-            return PortState::Missing;
-        return isNotTerminal(device) ? PortState::NotSerial : PortState::InUse;
-    }
 }
 
 PortState SerialLink::Probe_Port(int comNo) const
@@ -159,19 +59,9 @@ PortState SerialLink::Probe_Port(int comNo) const
     if (device.isEmpty())
         return PortState::Missing;
     // Not connected to try: a gateway serves one connection at a time, and may be slow.
-    if (isTcpUrl(device))
+    if (isTcpUrl(device) || transportFactoryFor(device))
         return PortState::Usable;
-#ifdef Q_OS_UNIX
-    if (!QFileInfo::exists(device))
-        return PortState::Missing;
-#endif
-    const QString resolved = resolvedDevice(device);
-    QSerialPort probe(resolved);
-    if (probe.open(QIODevice::ReadWrite)) {
-        probe.close();
-        return PortState::Usable;
-    }
-    return stateFromError(probe.error(), resolved);
+    return SerialTransport::probe(device);
 }
 
 QStringList SerialLink::Enumerate_Ports() const
@@ -190,32 +80,27 @@ PortState SerialLink::openPortDevice(const QString &device)
     m_openError = {};
     if (device.isEmpty())
         return PortState::Missing;
+    if (const TransportFactory factory = transportFactoryFor(device)) {
+        std::unique_ptr<Transport> transport = factory(device, &m_openError);
+        if (!transport)
+            return PortState::Missing;
+        m_fixedAllowanceMs = -1;
+        adopt(std::move(transport));
+        return PortState::Usable;
+    }
     if (isTcpUrl(device))
         return openTcp(device);
-    const QString resolved = resolvedDevice(device);
-    m_port.setPortName(resolved);
-    if (!m_port.open(QIODevice::ReadWrite))
-        return stateFromError(m_port.error(), resolved);
-    // "9600,n,8,2"
-    const bool ok = m_port.setBaudRate(QSerialPort::Baud9600) &&
-                    m_port.setDataBits(QSerialPort::Data8) &&
-                    m_port.setParity(QSerialPort::NoParity) &&
-                    m_port.setStopBits(QSerialPort::TwoStop) &&
-                    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok) {
-        m_port.close();
-        return PortState::InUse;
-    }
-    m_io = &m_port;
-    m_latencyAllowanceMs = 0;
-    emptyInput();
-    emit openChanged(true);
+    auto serial = std::make_unique<SerialTransport>();
+    const PortState state = serial->open(device);
+    if (state != PortState::Usable)
+        return state;
+    m_fixedAllowanceMs = 0;
+    adopt(std::move(serial));
     return PortState::Usable;
 }
 
 PortState SerialLink::openTcp(const QString &url)
 {
-    m_openError = {};
     const auto target = parseTcpUrl(url, &m_openError);
     if (!target)
         return PortState::Missing;
@@ -225,65 +110,41 @@ PortState SerialLink::openTcp(const QString &url)
     }
     m_connecting = true;
     const auto done = qScopeGuard([this] { m_connecting = false; });
-    m_socket.abort();
-    // The connect waits like an exchange: the window stays alive, abort() ends it.
-    QEventLoop loop;
-    bool aborted = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&m_socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
-    connect(&m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
-    connect(this, &SerialLink::abortRequested, &loop, [&] {
-        aborted = true;
-        loop.quit();
-    });
-    timer.start(ConnectTimeoutMs);
-    m_socket.connectToHost(target->host, target->port);
-    if (m_socket.state() != QAbstractSocket::ConnectedState &&
-        m_socket.state() != QAbstractSocket::UnconnectedState)
-        loop.exec();
-    const QString where = QStringLiteral("%1:%2").arg(target->host).arg(target->port);
-    if (m_socket.state() != QAbstractSocket::ConnectedState) {
-        if (aborted)
-            m_openError = {FailureCode::TcpAborted, {where}};
-        else if (m_socket.error() == QAbstractSocket::ConnectionRefusedError)
-            m_openError = {FailureCode::TcpRefused, {where}};
-        else if (m_socket.error() == QAbstractSocket::HostNotFoundError)
-            m_openError = {FailureCode::TcpHostNotFound, {target->host}};
-        else if (m_socket.state() != QAbstractSocket::UnconnectedState)
-            m_openError = {FailureCode::TcpNoAnswer,
-                           {where, QString::number(ConnectTimeoutMs / 1000)}};
-        else
-            m_openError = {FailureCode::TcpOther, {where, m_socket.errorString()}};
-        m_socket.abort();
+    auto tcp = std::make_unique<TcpTransport>();
+    const QMetaObject::Connection cancel =
+        connect(this, &SerialLink::abortRequested, tcp.get(), &TcpTransport::cancel);
+    const PortState state = tcp->open(*target, ConnectTimeoutMs, &m_openError);
+    disconnect(cancel);
+    if (state != PortState::Usable) {
         qCInfo(lcLink) << "connect failed:" << m_openError.text(Language::English);
-        return PortState::Unreachable;
+        return state;
     }
-    // Frames go out at once, not gathered for 40 ms; a gateway that vanished without a
-    // word is noticed by keep-alive even while nothing is polled.
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-#ifdef Q_OS_LINUX
-    const int fd = int(m_socket.socketDescriptor());
-    const int idle = 10, interval = 5, count = 3;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-#endif
-    m_io = &m_socket;
-    m_latencyAllowanceMs = target->latencyMs;
-    emit openChanged(true);
+    m_fixedAllowanceMs = target->latencyMs;
+    adopt(std::move(tcp));
     return PortState::Usable;
 }
 
-void SerialLink::socketLost()
+void SerialLink::adopt(std::unique_ptr<Transport> transport)
 {
-    if (m_io != &m_socket)
+    m_transport = std::move(transport);
+    m_srttMs = -1;
+    m_rttVarMs = 0;
+    m_lateSentNs = -1;
+    m_input.clear();
+    m_inputLimit = IdleInputLimit;
+    connect(m_transport.get(), &Transport::readyRead, this, &SerialLink::pull);
+    connect(m_transport.get(), &Transport::lost, this, &SerialLink::transportLost);
+    emptyInput();
+    emit openChanged(true);
+}
+
+void SerialLink::transportLost()
+{
+    if (!m_transport)
         return;
-    qCWarning(lcLink) << "connection lost:" << m_socket.peerName() << m_socket.errorString();
-    m_io = nullptr;
-    m_socket.abort();
+    // Deleted later: the transport is still inside its own signal.
+    m_transport.release()->deleteLater();
+    m_input.clear();
     emit portLost();
     emit openChanged(false);
 }
@@ -311,23 +172,58 @@ PortState SerialLink::openDevice(const QString &device)
 
 void SerialLink::closePort()
 {
-    QIODevice *io = std::exchange(m_io, nullptr);
-    if (!io || !io->isOpen())
+    std::unique_ptr<Transport> transport = std::move(m_transport);
+    m_input.clear();
+    if (!transport)
         return;
-    if (io == &m_port)
-        m_port.close();
-    else
-        m_socket.abort(); // aboutToClose ends a waiting exchange
-    emit openChanged(false);
+    const bool wasOpen = transport->isOpen();
+    transport->close(); // a waiting exchange ends through closing()
+    transport->disconnect(this);
+    // A waiting exchange may still hold the transport's signals; let it unwind first.
+    if (m_waiting)
+        transport.release()->deleteLater();
+    if (wasOpen)
+        emit openChanged(false);
+}
+
+void SerialLink::pull()
+{
+    if (!m_transport)
+        return;
+    const qint64 before = m_input.size();
+    const qint64 room = m_inputLimit - before;
+    if (room > 0)
+        m_input += m_transport->take(room);
+    // Only what the bound leaves over is dropped: a flush at any other time could take
+    // bytes of the reply that are arriving now.
+    const qint64 excess = m_transport->available() > 0 ? m_transport->discardInput() : 0;
+    if (excess > 0) {
+        m_counters.dropped += excess;
+        m_perAddress[m_exchangeAddress].dropped += excess;
+        if (m_waiting)
+            m_droppedInExchange += excess;
+    }
+    if (m_input.size() == before && excess == 0)
+        return;
+    // A reply that came after its exchange gave up tells how long the network needs.
+    if (!m_waiting && m_lateSentNs >= 0) {
+        sampleRoundTrip((nowNs() - m_lateSentNs) / 1e6 - m_lateWireBytes * ByteTimeMs);
+        m_lateSentNs = -1;
+    }
+    emit inputArrived();
 }
 
 void SerialLink::emptyInput()
 {
-    if (!isOpen())
+    if (!m_transport)
         return;
-    if (m_io == &m_port)
-        m_port.clear(QSerialPort::Input);
-    m_io->readAll();
+    pull();
+    const qint64 dropped = m_input.size() + m_transport->discardInput();
+    m_input.clear();
+    if (dropped > 0) {
+        m_counters.dropped += dropped;
+        m_perAddress[m_exchangeAddress].dropped += dropped;
+    }
 }
 
 void SerialLink::abort() { emit abortRequested(); }
@@ -338,13 +234,31 @@ void SerialLink::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
-// A Modbus exception reply: [addr, func | 0x80, code, CRC lo, CRC hi].
-static constexpr int ExceptionReplySize = 5;
-
-static bool isExceptionReply(const QByteArray &bytes, uint8_t func)
+int SerialLink::networkAllowanceMs() const
 {
-    return bytes.size() == ExceptionReplySize && uint8_t(bytes[1]) == (func | 0x80) &&
-           hasValidCrc(bytes);
+    if (!isNetwork())
+        return 0;
+    if (m_fixedAllowanceMs >= 0)
+        return m_fixedAllowanceMs;
+    if (m_srttMs < 0)
+        return qMax(InitialNetworkAllowanceMs, 4 * m_transport->connectMs());
+    const int allowance = int(m_srttMs + 4 * m_rttVarMs + 0.5);
+    return qBound(MinNetworkAllowanceMs, allowance, MaxLatencyAllowanceMs);
+}
+
+// A smoothed round trip and its spread, as TCP keeps them for its own time-outs.
+void SerialLink::sampleRoundTrip(double ms)
+{
+    if (!isNetwork() || m_fixedAllowanceMs >= 0)
+        return;
+    ms = qMax(0.0, ms);
+    if (m_srttMs < 0) {
+        m_srttMs = ms;
+        m_rttVarMs = ms / 2;
+    } else {
+        m_rttVarMs = 0.75 * m_rttVarMs + 0.25 * qAbs(m_srttMs - ms);
+        m_srttMs = 0.875 * m_srttMs + 0.125 * ms;
+    }
 }
 
 LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
@@ -352,26 +266,36 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     emptyInput();
     if (!isOpen())
         return {LinkError::NotOpen};
-    QIODevice *io = m_io;
+    Transport *transport = m_transport.get();
     m_exchangeAddress = uint8_t(frame[0]);
-    if (isNetwork())
-        timeoutMs += m_latencyAllowanceMs;
+    timeoutMs += networkAllowanceMs();
     qCDebug(lcLink) << "tx" << frame.toHex(' ');
-    if (io->write(frame) != frame.size())
+    m_lateSentNs = -1;
+    const qint64 sentNs = nowNs();
+    if (!transport->send(frame))
         return {LinkError::PortLost};
     count(&LinkCounters::sent);
     m_traffic->sent(frame, QDateTime::currentMSecsSinceEpoch());
-    if (io == &m_port)
-        m_port.flush();
-    else
-        m_socket.flush();
 
     const uint8_t func = uint8_t(frame[1]);
-    // A refusal is complete at five bytes: waiting out the time-out would tell nothing more.
+    // A refusal is complete at five bytes: waiting out the time-out would tell nothing
+    // more. More bytes than the reply can never come down to it again.
     auto complete = [&] {
-        const qint64 n = io->bytesAvailable();
-        return n == replySize || (n == ExceptionReplySize && isExceptionReply(io->peek(n), func));
+        const qsizetype n = m_input.size();
+        return n == replySize || n > replySize || m_droppedInExchange > 0 ||
+               (n == ExceptionReplySize && isExceptionReply(m_input, func));
     };
+
+    m_inputLimit = replySize + InputMargin;
+    m_droppedInExchange = 0;
+    m_waiting = true;
+    const auto waited = qScopeGuard([&] {
+        m_waiting = false;
+        m_inputLimit = IdleInputLimit;
+        // Wake on any byte again between exchanges.
+        if (m_transport.get() == transport)
+            transport->setWakeCount(0);
+    });
 
     QEventLoop loop;
     bool aborted = false;
@@ -380,52 +304,55 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // First wake at the size of a refusal, then when the rest of the reply can be there.
-    const bool terminal = io == &m_port;
-    if (terminal)
-        setWakeCount(m_port, qMin(replySize, ExceptionReplySize));
-    const auto wakeAnyByte = qScopeGuard([&] {
-        if (terminal && m_io == io)
-            setWakeCount(m_port, 0);
-    });
-    connect(io, &QIODevice::readyRead, &loop, [&] {
+    transport->setWakeCount(qMin(replySize, ExceptionReplySize));
+    connect(this, &SerialLink::inputArrived, &loop, [&] {
         if (complete())
             loop.quit();
-        else if (terminal)
-            setWakeCount(m_port, replySize - int(io->bytesAvailable()));
+        else
+            transport->setWakeCount(replySize - int(m_input.size()));
     });
-    connect(io, &QIODevice::aboutToClose, &loop, &QEventLoop::quit);
-    if (io == &m_socket)
-        connect(&m_socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+    connect(transport, &Transport::closing, &loop, &QEventLoop::quit);
     connect(this, &SerialLink::abortRequested, &loop, [&] {
         aborted = true;
         loop.quit();
     });
     timer.start(timeoutMs);
+    pull();
     if (!complete())
         loop.exec();
 
     if (aborted)
         return {LinkError::Aborted};
-    if (!isOpen() || m_io != io)
+    if (!isOpen() || m_transport.get() != transport)
         return {LinkError::PortLost};
-    const int received = int(io->bytesAvailable());
-    if (received == replySize)
+    const int received = int(m_input.size());
+    if (received == replySize && m_droppedInExchange == 0) {
+        sampleRoundTrip((nowNs() - sentNs) / 1e6 - (frame.size() + replySize) * ByteTimeMs);
         return {LinkError::None};
-    const QByteArray arrived = io->peek(received);
+    }
     LinkFault fault;
     if (received == 0) {
         count(&LinkCounters::timeouts);
         fault = {LinkError::Timeout, 0, replySize};
-    } else if (isExceptionReply(arrived, func)) {
+        if (isNetwork()) {
+            m_lateSentNs = sentNs;
+            m_lateWireBytes = frame.size();
+        }
+    } else if (received > replySize || m_droppedInExchange > 0) {
+        count(&LinkCounters::rejected);
+        count(&LinkCounters::overruns);
+        fault = {LinkError::Overrun, int(qMin<qint64>(received + m_droppedInExchange, INT_MAX)),
+                 replySize};
+    } else if (isExceptionReply(m_input, func)) {
         count(&LinkCounters::rejected);
         count(&LinkCounters::exceptions);
-        fault = {LinkError::Exception, received, replySize, uint8_t(arrived[2])};
+        fault = {LinkError::Exception, received, replySize, uint8_t(m_input[2])};
     } else {
         count(&LinkCounters::rejected);
         count(&LinkCounters::wrongLength);
         fault = {LinkError::WrongLength, received, replySize};
     }
-    qCDebug(lcLink) << "rx" << arrived.toHex(' ');
+    qCDebug(lcLink) << "rx" << m_input.toHex(' ');
     qCInfo(lcLink).noquote() << linkFaultText(fault);
     return fault;
 }
@@ -459,14 +386,14 @@ bool SerialLink::Read(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t Ats_Start_Addr
     case LinkError::Timeout:
     case LinkError::WrongLength:
     case LinkError::Exception:
-        recordOutcome(arrivedBytes());
+        recordOutcome(m_input);
         return false; // what arrived stays until the next exchange empties it
     default:
-        recordOutcome({});
+        recordOutcome(m_input);
         emptyInput();
         return false;
     }
-    const QByteArray reply = m_io->read(ComCount);
+    const QByteArray reply = std::exchange(m_input, {});
     qCDebug(lcLink) << "rx" << reply.toHex(' ');
     Reply_Buf = reply;
     if (!hasValidCrc(reply)) {
@@ -512,14 +439,13 @@ bool SerialLink::WriteConfig_Value(uint8_t Ats_Addr, uint8_t Ats_Func, int16_t A
         }
         const LinkError error = m_lastFault.error;
         // The echo is not examined: eight bytes in time count as written.
-        m_lastEcho = error == LinkError::None ? QByteArray(m_io->peek(EchoSize).constData(), EchoSize)
-                                              : QByteArray();
+        m_lastEcho = error == LinkError::None ? m_input : QByteArray();
         if (error == LinkError::None) {
             qCDebug(lcLink) << "echo" << m_lastEcho.toHex(' ');
             count(&LinkCounters::accepted);
         }
         if (field)
-            recordOutcome(arrivedBytes());
+            recordOutcome(m_input);
         emptyInput();
         if (error == LinkError::None)
             return true;
@@ -538,11 +464,6 @@ void SerialLink::count(int LinkCounters::*field)
 bool SerialLink::lastEchoIntact() const
 {
     return m_lastEcho.size() == EchoSize && hasValidCrc(m_lastEcho);
-}
-
-QByteArray SerialLink::arrivedBytes()
-{
-    return isOpen() && m_io ? m_io->peek(m_io->bytesAvailable()) : QByteArray();
 }
 
 void SerialLink::recordOutcome(const QByteArray &arrived)
@@ -565,6 +486,7 @@ QString linkErrorText(LinkError error)
     case LinkError::BadArgument: return QStringLiteral("value out of range");
     case LinkError::Timeout: return QStringLiteral("no reply from the module");
     case LinkError::WrongLength: return QStringLiteral("a reply of the wrong length");
+    case LinkError::Overrun: return QStringLiteral("more bytes than one reply");
     case LinkError::Exception: return QStringLiteral("the module refused the request");
     case LinkError::BadCrc: return QStringLiteral("reply with a bad CRC");
     case LinkError::PortLost: return QStringLiteral("the port was lost");
@@ -593,6 +515,11 @@ QString linkFaultText(const LinkFault &fault)
         return QStringLiteral("no reply from the module: nothing arrived");
     case LinkError::WrongLength:
         return QStringLiteral("a reply of %1 bytes instead of %2")
+            .arg(fault.received)
+            .arg(fault.expected);
+    case LinkError::Overrun:
+        return QStringLiteral("the module sent more bytes than one reply: at least %1 bytes "
+                              "for a reply of %2")
             .arg(fault.received)
             .arg(fault.expected);
     case LinkError::Exception: {

@@ -4,13 +4,12 @@
 #include "port_map.h"
 #include "traffic_log.h"
 #include "requests.h"
+#include "transport.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
-#include <QSerialPort>
-#include <QTcpSocket>
 #include <QStringList>
 
 #include <cstdint>
@@ -33,6 +32,7 @@ enum class LinkError {
     BadArgument, // a count or value that does not fit its 16 bits; nothing was sent
     Timeout,     // not one byte arrived in time
     WrongLength, // bytes arrived in time, but not as many as the reply has
+    Overrun,     // more bytes arrived than one reply has (a peer that streams)
     Exception,   // the module refused the request with a Modbus exception reply
     BadCrc,      // a reply of the right length with a wrong CRC
     PortLost,    // the port vanished or was closed while waiting
@@ -42,8 +42,8 @@ enum class LinkError {
 // How the last exchange ended, with what arrived when the reply was not usable.
 struct LinkFault {
     LinkError error = LinkError::None;
-    int received = 0;      // bytes that arrived (WrongLength)
-    int expected = 0;      // bytes the reply has (WrongLength)
+    int received = 0;      // bytes that arrived (WrongLength, Overrun: at least)
+    int expected = 0;      // bytes the reply has (WrongLength, Overrun)
     int exceptionCode = 0; // the code of an Exception reply (2: illegal data address ...)
 };
 
@@ -51,24 +51,42 @@ struct LinkCounters {
     int sent = 0;
     int accepted = 0;
     int timeouts = 0;    // nothing arrived
-    int rejected = 0;    // a reply arrived and was not usable: the three below
+    int rejected = 0;    // a reply arrived and was not usable: the four below
     int wrongLength = 0;
+    int overruns = 0;    // more bytes than one reply
     int exceptions = 0;
     int badCrc = 0;
     int refused = 0;     // a second exchange asked for while one waited
+    qint64 dropped = 0;  // bytes past one reply, drained or over the input's bound
 };
 
-// The one serial link to the module. Every exchange is synchronous: it sends one
-// frame and waits in a nested event loop woken by the port, one timer, the port
-// closing or abort(), so the window stays alive and no CPU is used while waiting.
-// Only one exchange may wait at a time; a second one is refused at once.
+// The one link to the module (or to the modules sharing its line). Every exchange is
+// synchronous: it sends one frame and waits in a nested event loop woken by the
+// transport, one timer, the transport closing or abort(), so the window stays alive and
+// no CPU is used while waiting. Only one exchange may wait at a time; a second one is
+// refused at once. The bytes move through a transport (serial port, TCP, a module in
+// process); the exchange rules here are the same over each.
+//
+// Input is bounded: the link keeps at most one reply plus a small margin; whatever a
+// peer sends beyond that is counted and dropped, and the input is drained before every
+// request.
 class SerialLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int ReadTimeoutMs = 1000;
     static constexpr int WriteTimeoutMs = 400;
-    // A gateway that has not accepted the connection by then is taken as unreachable.
+    // A gateway that has not accepted the connection by then (name lookup included) is
+    // taken as unreachable.
     static constexpr int ConnectTimeoutMs = 5000;
+    // Bytes kept beyond the reply awaited, so a reply with a few extra bytes is still
+    // seen whole in the traffic log.
+    static constexpr int InputMargin = 64;
+    // The largest reply of the catalogue is 205 bytes.
+    static constexpr int IdleInputLimit = 256 + InputMargin;
+    // The round trip a network link allows before it has measured one.
+    static constexpr int InitialNetworkAllowanceMs = 2000;
+    // The least a measured network link allows: a gateway's scheduling jitter.
+    static constexpr int MinNetworkAllowanceMs = 250;
 
     explicit SerialLink(QObject *parent = nullptr);
     ~SerialLink() override;
@@ -93,15 +111,15 @@ public:
     void closePort();
     // Drops whatever waits in the input buffer.
     void clearInput() { emptyInput(); }
-    bool isOpen() const { return m_io && m_io->isOpen(); }
-    // The open port is a TCP connection to a gateway ("tcp://HOST:PORT").
-    bool isNetwork() const { return m_io == &m_socket; }
+    bool isOpen() const { return m_transport && m_transport->isOpen(); }
+    // The open port is a network connection to a gateway ("tcp://HOST:PORT").
+    bool isNetwork() const { return m_transport && m_transport->isNetwork(); }
     // Why the last network open failed, in one line.
     const Failure &openError() const { return m_openError; }
     int ComPortNo = 1;
 
     // --- the module ---
-    // The address of the module the catalogue reads go to: one module per link.
+    // The address of the module the catalogue reads go to.
     void setModuleAddress(uint8_t address) { m_moduleAddress = address; }
     uint8_t moduleAddress() const { return m_moduleAddress; }
 
@@ -120,6 +138,14 @@ public:
     // How long a read waits for its reply; ReadTimeoutMs unless a scan asks for less.
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
     int readTimeout() const { return m_readTimeoutMs; }
+
+    // --- a network link's round trip ---
+    // What the reply time-outs of this link get on top of the wire's: 0 on a serial
+    // port, the ?latency= of the address when it names one, otherwise the round trip
+    // measured from the connection and the answered exchanges (widened by its spread).
+    int networkAllowanceMs() const;
+    // The smoothed round trip measured on this network link; -1 before the first one.
+    int measuredRoundTripMs() const { return m_srttMs < 0 ? -1 : int(m_srttMs + 0.5); }
 
     bool isBusy() const { return m_busy; }
     // Ends a waiting exchange as a failure (the program is closing).
@@ -151,28 +177,40 @@ signals:
     void portLost();
     // An exchange ended (lastFault() says how; the counters are up to date).
     void exchangeEnded();
+    // Bytes were taken in from the transport (the waiting exchange looks at them).
+    void inputArrived();
 
 private:
     PortState openPortDevice(const QString &device);
+    PortState openTcp(const QString &url);
+    void adopt(std::unique_ptr<Transport> transport);
+    void transportLost();
+    // Takes what arrived into the bounded input; the excess is dropped and counted.
+    void pull();
     void emptyInput();
-    // Sends frame and waits for exactly replySize bytes; the reply stays in the port.
+    // Sends frame and waits for exactly replySize bytes; the reply stays in m_input.
     LinkFault exchange(const QByteArray &frame, int replySize, int timeoutMs);
     void fail(LinkError error) { m_lastFault = {error}; }
     // Counts for the whole link and for the address of the exchange under way.
     void count(int LinkCounters::*field);
     void setBusy(bool busy);
-    void handlePortError(QSerialPort::SerialPortError error);
-    PortState openTcp(const QString &url);
-    void socketLost();
     // The bytes that arrived and the outcome of the last exchange, into the traffic log.
     void recordOutcome(const QByteArray &arrived);
-    QByteArray arrivedBytes();
+    void sampleRoundTrip(double ms);
 
-    QSerialPort m_port;
-    QTcpSocket m_socket;
-    QIODevice *m_io = nullptr; // the open one of the two
+    std::unique_ptr<Transport> m_transport;
+    QByteArray m_input;          // what arrived, at most m_inputLimit bytes
+    int m_inputLimit = IdleInputLimit;
+    qint64 m_droppedInExchange = 0; // bytes past the limit during the exchange under way
     Failure m_openError;
-    int m_latencyAllowanceMs = 0; // added to the time-outs of a network link
+    int m_fixedAllowanceMs = -1; // ?latency= of the address; -1: measured
+    double m_srttMs = -1;
+    double m_rttVarMs = 0;
+    // A network exchange that timed out: when its late reply shows up, the wait it needed
+    // is a round-trip sample too.
+    qint64 m_lateSentNs = -1;
+    int m_lateWireBytes = 0;
+    bool m_waiting = false;
     bool m_connecting = false;
     PortMap m_portMap;
     RetryHandler m_retry;

@@ -9,11 +9,12 @@
 namespace trv {
 
 // A module behind a transparent serial-to-Ethernet gateway: "tcp://HOST:PORT", with an
-// optional "?latency=MS" that adds MS to the reply time-outs of this link only.
+// optional "?latency=MS" that fixes the round trip added to the reply time-outs of this
+// link (otherwise the link measures it).
 struct TcpTarget {
     QString host;
     quint16 port = 0;
-    int latencyMs = 0;
+    int latencyMs = -1; // -1: none given, the link measures the round trip
 };
 
 constexpr int MaxLatencyAllowanceMs = 10000;

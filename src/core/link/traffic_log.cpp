@@ -4,20 +4,35 @@
 
 namespace trv {
 
+qint64 TrafficLog::cost(const Entry &entry) {
+    return EntryOverhead + entry.bytes.size() + entry.text.size() * qint64(sizeof(QChar));
+}
+
 void TrafficLog::add(Entry entry) {
+    if (m_max <= 0 || m_maxBytes <= 0)
+        return;
     const qint64 oldest = entry.msecs - m_keepMs;
+    m_bytes += cost(entry);
     m_entries.push_back(std::move(entry));
-    while (!m_entries.empty() &&
-           (int(m_entries.size()) > m_max || m_entries.front().msecs < oldest))
+    while (!m_entries.empty() && (int(m_entries.size()) > m_max || m_bytes > m_maxBytes ||
+                                  m_entries.front().msecs < oldest)) {
+        m_bytes -= cost(m_entries.front());
         m_entries.pop_front();
+    }
+}
+
+// A copy of its own: a slice shared with a port's read buffer would keep that whole
+// buffer chunk alive for as long as the entry.
+static QByteArray ownCopy(const QByteArray &bytes) {
+    return QByteArray(bytes.constData(), bytes.size());
 }
 
 void TrafficLog::sent(const QByteArray &frame, qint64 msecs) {
-    add({msecs, Kind::Sent, frame, {}});
+    add({msecs, Kind::Sent, ownCopy(frame), {}});
 }
 
 void TrafficLog::received(const QByteArray &bytes, qint64 msecs) {
-    add({msecs, Kind::Received, bytes, {}});
+    add({msecs, Kind::Received, ownCopy(bytes), {}});
 }
 
 void TrafficLog::outcome(const QString &text, qint64 msecs) {

@@ -166,6 +166,47 @@ private slots:
         QTest::newRow("--address 255 after the command")
             << QStringList{"version", "--address", "255"} << none << 2 << err
             << "bad value for --address: 255";
+        // --address: a list for monitor only; a broadcast write says why it refuses one.
+        QTest::newRow("--address 3-1")
+            << QStringList{"--address", "3-1", "monitor"} << none << 2 << err
+            << "bad value for --address: 3-1 (a range runs upwards";
+        QTest::newRow("--address 1,2,1") << QStringList{"--address", "1,2,1", "monitor"} << none
+                                         << 2 << err << "address 1 is listed twice";
+        QTest::newRow("--address 1,,2") << QStringList{"--address=1,,2", "monitor"} << none << 2
+                                        << err << "bad value for --address: 1,,2";
+        QTest::newRow("--address 250-255") << QStringList{"monitor", "--address", "250-255"} << none
+                                           << 2 << err << "bad value for --address: 250-255";
+        QTest::newRow("--address 1-")
+            << QStringList{"--address", "1-", "monitor"} << none << 2 << err
+            << "bad value for --address: 1- (addresses are 1..254, as 5, 1,2,5 or 1-4)";
+        QTest::newRow("version of a list")
+            << QStringList{"--address", "1,2", "version"} << none << 2 << err
+            << "version takes one --address, not 1, 2; only monitor takes a list";
+        QTest::newRow("read-config of a range")
+            << QStringList{"read-config", "-o", "-", "--address", "1-3"} << none << 2 << err
+            << "read-config takes one --address, not 1, 2, 3";
+        QTest::newRow("command to a list") << QStringList{"--address", "4,9", "command", "start"}
+                                           << none << 2 << err << "command takes one --address";
+        QTest::newRow("write-config to a list")
+            << QStringList{"--address", "1,2,5", "write-config", "x.Qcf"} << none << 2 << err
+            << "several modules share this line (addresses 1, 2, 5): a configuration write goes "
+               "to address 0 and every module would take it; connect the module alone and "
+               "write again";
+        QTest::newRow("set-clock to a range")
+            << QStringList{"set-clock", "pc", "--address", "2-3"} << none << 2 << err
+            << "several modules share this line (addresses 2, 3)";
+        QTest::newRow("set-starts to a list")
+            << QStringList{"--address", "1,7", "set-starts", "5"} << none << 2 << err
+            << "several modules share this line (addresses 1, 7)";
+        QTest::newRow("doctor --scan 20-1") << QStringList{"doctor", "--scan", "20-1"} << none << 2
+                                            << err << "bad value for --scan: 20-1";
+        QTest::newRow("doctor --scan 0-5") << QStringList{"doctor", "--scan", "0-5"} << none << 2
+                                           << err << "bad value for --scan: 0-5";
+        QTest::newRow("doctor with a range but no --scan")
+            << QStringList{"doctor", "1-20"} << none << 2 << err << "doctor takes no arguments";
+        QTest::newRow("doctor --scan with two ranges")
+            << QStringList{"doctor", "--scan", "1-2", "5-6"} << none << 2 << err
+            << "--scan takes one range, as --scan 1-20";
         QTest::newRow("--retries -1") << QStringList{"--retries", "-1", "version"} << none << 2
                                       << err << "bad value for --retries: -1";
         QTest::newRow("--lang fr") << QStringList{"--lang", "fr", "version"} << none << 2 << err

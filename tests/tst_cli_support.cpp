@@ -170,13 +170,14 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.contains("Not one byte came back from address 1."));
 
-        r = runCtl({"--port", sim.device(), "doctor", "--scan"});
+        // The estimate first, progress on stderr.
+        r = runCtl({"--port", sim.device(), "doctor", "--scan", "5-9"});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QString("address 7: version 1.9\n"));
-        QVERIFY2(r.err.contains("scan"), qPrintable(r.err)); // progress on stderr
+        QVERIFY2(r.err.startsWith("scan: 5 addresses (5..9), about 1 s\n"), qPrintable(r.err));
 
-        // The whole range with --all: still the one module, found once.
-        r = runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan", "--all"}, {}, 120000);
+        // --all changes nothing: the one module, found once.
+        r = runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan", "7,1-3", "--all"});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QString("address 7: version 1.9\n"));
         QCOMPARE(r.err, QString());
@@ -187,10 +188,9 @@ private slots:
         SimProcess sim({"--no-pacing"});
         QVERIFY(sim.start());
         QVERIFY(sim.control("fault silence").startsWith("ok"));
-        const Run r =
-            runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan"}, {}, 120000);
+        const Run r = runCtl({"--port", sim.device(), "--quiet", "doctor", "--scan", "1-4"});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains("no module answered"), qPrintable(r.err));
+        QCOMPARE(r.err, QString("trv572ctl: no module answered at any address 1..4\n"));
         QCOMPARE(r.out, QString());
     }
 };

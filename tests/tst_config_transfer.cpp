@@ -1,4 +1,5 @@
 // Reading and writing the whole configuration against the virtual module.
+#include "config/config_changes.h"
 #include "config/config_image.h"
 #include "config/config_model.h"
 #include "config/config_transfer.h"
@@ -217,6 +218,78 @@ private slots:
                            expected.begin() + index + 1 + (runEnd - failing));
         }
         QCOMPARE(writesOf(*m_sim), expected);
+    }
+
+    // Several modules taking one broadcast write answer at once and garble its echo: the
+    // write stops at that register, with no retry (a retry would be broadcast again).
+    void garbledEchoStopsTheWrite_data() {
+        QTest::addColumn<bool>("changedOnly");
+        QTest::addColumn<int>("failing"); // full write: the parameter; changed only: the index
+        QTest::newRow("full write, numeric parameter 20") << false << 20;
+        QTest::newRow("full write, register 110 inside telephone 1") << false << 110;
+        QTest::newRow("full write, 60 Hz parameter 510") << false << 510;
+        QTest::newRow("changed only, the second changed register") << true << 1;
+    }
+    void garbledEchoStopsTheWrite() {
+        QFETCH(bool, changedOnly);
+        QFETCH(int, failing);
+        startSim(20);
+        ConfigModel model;
+        model.Stand_Value();
+        QVERIFY(model.setText(u"Text1_0", "12345678901234567890"));
+        const auto items = model.encode();
+        QVERIFY(items);
+        QStringList all;
+        int index = -1;
+        int repliesBefore = 1; // the version read
+        if (changedOnly) {
+            const ConfigReadResult read = readConfigImage(*m_link, 1);
+            QCOMPARE(read.outcome, ConfigReadResult::Outcome::Ok);
+            for (const RegisterWrite &w :
+                 changedRegisters(*items, read.image, Coverage::ofModule(20)))
+                all << QStringLiteral("%1=%2").arg(w.parameter).arg(w.value);
+            QVERIFY(all.size() > failing);
+            index = failing;
+            failing = all[index].section('=', 0, 0).toInt();
+            repliesBefore = 4; // version and the three blocks
+        } else {
+            all = flatten(*items);
+            for (int i = 0; i < all.size() && index < 0; ++i)
+                if (all[i].startsWith(QString::number(failing) + "="))
+                    index = i;
+            QVERIFY(index >= 0);
+        }
+        QCOMPARE(
+            m_sim->control(QStringLiteral("fault badcrc 1 after %1").arg(repliesBefore + index)),
+            QString("ok"));
+        int asked = 0;
+        m_link->setRetryHandler([&](int, LinkError) { return ++asked, true; });
+
+        Failure error;
+        int failedParameter = -1;
+        int written = -1;
+        if (changedOnly) {
+            const ChangedWriteResult r = writeChangedOnly(*m_link, *items, 1, Language::English);
+            QCOMPARE(r.outcome, ChangedWriteResult::Outcome::Collision);
+            error = r.error;
+            failedParameter = r.failedParameter;
+            written = r.registersWritten;
+        } else {
+            const ConfigWriteResult r = writeConfigItems(*m_link, *items, 1);
+            QCOMPARE(r.outcome, ConfigWriteResult::Outcome::Collision);
+            QCOMPARE(r.notWritten, QList<int>());
+            error = r.error;
+            failedParameter = r.failedParameter;
+            written = r.registersWritten;
+        }
+        QCOMPARE(failedParameter, failing);
+        QCOMPARE(written, index);
+        QCOMPARE(asked, 0);
+        QCOMPARE(writesOf(*m_sim), all.mid(0, index + 1)); // nothing after it
+        const QString text = error.text(Language::English);
+        QVERIFY2(text.contains(QStringLiteral("register %1").arg(failing)), qPrintable(text));
+        QVERIFY2(text.contains("several modules may have answered"), qPrintable(text));
+        QVERIFY(!error.text(Language::Chinese).isEmpty());
     }
 
     void cliReadThenWrite()

@@ -127,9 +127,11 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QCOMPARE(lines.size(), rows + 2); // header, rows, nothing after the last line end
-        QVERIFY(lines[0].startsWith("time,link,"));
-        for (int i = 1; i <= rows; ++i)
+        QVERIFY(lines[0].startsWith("time,address,link,"));
+        for (int i = 1; i <= rows; ++i) {
             QCOMPARE(lines[i].count(','), lines[0].count(','));
+            QCOMPARE(lines[i].split(',').at(1), QByteArray("1")); // the window's one module
+        }
         QVERIFY(goodTick()); // nothing more after Stop
         QCOMPARE(QFile(path).size(), file.size());
 

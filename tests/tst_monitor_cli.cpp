@@ -287,6 +287,8 @@ private slots:
                         .isValid());
         }
         QCOMPARE(ticks[0]["link"].toString(), QString("answering"));
+        for (const QJsonObject &tick : ticks)
+            QCOMPARE(tick["address"].toInt(), 1);
         QCOMPARE(ticks[0]["generator_frequency"].toDouble(), 49.9);
         QCOMPARE(ticks[0]["shutdowns"].toArray().first()["key"].toString(),
                  QString("shutdown_over_speed"));
@@ -315,12 +317,14 @@ private slots:
         const QStringList rows = csv.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 4);
         const QStringList header = csvFields(rows[0]);
-        QCOMPARE(header.mid(0, 2), (QStringList{"time", "link"}));
+        QCOMPARE(header.mid(0, 3), (QStringList{"time", "address", "link"}));
         const int freq = header.indexOf("generator_frequency");
         const int mode = header.indexOf("mode");
-        QVERIFY(freq > 1 && mode > 1);
-        for (const QString &row : rows.mid(1))
+        QVERIFY(freq > 2 && mode > 2);
+        for (const QString &row : rows.mid(1)) {
             QCOMPARE(csvFields(row).size(), header.size());
+            QCOMPARE(csvFields(row)[1], QString("1"));
+        }
         QCOMPARE(csvFields(rows[1])[freq], QString("49.9"));
         QCOMPARE(csvFields(rows[2])[freq], QString());
         QVERIFY(!csvFields(rows[2])[mode].isEmpty());
@@ -331,14 +335,17 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("expected"); // a piece of each line, in order
         QTest::newRow("text") << "text"
-                              << QStringList{"Alarm  Over speed", "No answer", "Answering"};
+                              << QStringList{"Module 1  Alarm  Over speed", "Module 1  No answer",
+                                             "Module 1  Answering"};
         QTest::newRow("json") << "json"
-                              << QStringList{"\"kind\":\"alarm_on\"", "\"kind\":\"link_lost\"",
-                                             "\"kind\":\"link_back\""};
+                              << QStringList{"{\"address\":1,\"key\":\"shutdown_over_speed\","
+                                             "\"kind\":\"alarm_on\"",
+                                             "{\"address\":1,\"key\":\"\",\"kind\":\"link_lost\"",
+                                             "{\"address\":1,\"key\":\"\",\"kind\":\"link_back\""};
         QTest::newRow("csv") << "csv"
-                             << QStringList{"time,kind,key,text",
-                                            ",alarm_on,shutdown_over_speed,Over speed",
-                                            ",link_lost,,", ",link_back,,"};
+                             << QStringList{"time,address,kind,key,text",
+                                            ",1,alarm_on,shutdown_over_speed,Over speed",
+                                            ",1,link_lost,,", ",1,link_back,,"};
     }
     void eventsAsTheyHappen() {
         QFETCH(QString, format);

@@ -83,6 +83,49 @@ private slots:
         QCOMPARE(back[0].kind, EventKind::LinkBack);
     }
 
+    // A log that watches one module of a shared line names it in every form; one that
+    // watches the only module names none.
+    void eventsNameTheirModule_data() {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("one module")
+            << 0 << "2026-12-13 10:00:00  No answer"
+            << "2026-12-13 10:00:00  通讯中断"
+            << QByteArray("time,kind,key,text\n"
+                          "2026-12-13T10:00:00.000Z,link_lost,,\n")
+            << QByteArray("{\"key\":\"\",\"kind\":\"link_lost\",\"text\":\"\","
+                          "\"time\":\"2026-12-13T10:00:00.000Z\"}");
+        QTest::newRow("module 5 of a line")
+            << 5 << "2026-12-13 10:00:00  Module 5  No answer"
+            << "2026-12-13 10:00:00  模块 5  通讯中断"
+            << QByteArray("time,address,kind,key,text\n"
+                          "2026-12-13T10:00:00.000Z,5,link_lost,,\n")
+            << QByteArray("{\"address\":5,\"key\":\"\",\"kind\":\"link_lost\",\"text\":\"\","
+                          "\"time\":\"2026-12-13T10:00:00.000Z\"}");
+    }
+    void eventsNameTheirModule() {
+        QFETCH(int, address);
+        QFETCH(QString, line);
+        QFETCH(QString, chinese);
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, json);
+        EventLog log;
+        log.setModuleAddress(address);
+        const QDateTime t(QDate(2026, 12, 13), QTime(10, 0), Qt::UTC);
+        log.link(t, true);
+        const auto lost = log.link(t, false);
+        QCOMPARE(lost.size(), size_t(1));
+        QCOMPARE(lost[0].address, address);
+        QCOMPARE(eventLine(lost[0], trv::Language::English), line);
+        QCOMPARE(eventLine(lost[0], trv::Language::Chinese), chinese);
+        QCOMPARE(log.csv(), csv);
+        QCOMPARE(eventCsvHeader(address > 0) + '\n' + eventCsvRow(lost[0]), csv);
+        QCOMPARE(eventJson(lost[0]), json);
+    }
+
     void boundedAndCsv() {
         EventLog log(3);
         const QDateTime t(QDate(2026, 12, 13), QTime(10, 0), Qt::UTC);

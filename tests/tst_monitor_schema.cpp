@@ -59,6 +59,14 @@ private slots:
             seen.insert(key);
             QVERIFY2(*d.meaning, d.key);
         }
+        // What every line carries comes first and is no reading.
+        QStringList line;
+        for (const ReadingDef &d : lineKeys()) {
+            QVERIFY2(!seen.contains(QLatin1String(d.key)), d.key);
+            line << QLatin1String(d.key);
+        }
+        QCOMPARE(line, (QStringList{"time", "address", "link"}));
+        QVERIFY(csvHeader().startsWith("time,address,link,"));
         // Every alarm of the state display has its key.
         int alarms = 0;
         for (const ReadingDef &d : readingSchema())
@@ -174,7 +182,8 @@ private slots:
         const QByteArray m = measurementReply(Running);
         const QByteArray st = statusReply({41});
         d.decode(QDateTime::currentDateTime(), "answering", &m, &st);
-        const ReadingSnapshot s = d.decode(QDateTime::currentDateTime(), "no_answer", nullptr, &st);
+        ReadingSnapshot s = d.decode(QDateTime::currentDateTime(), "no_answer", nullptr, &st);
+        s.address = 7;
         QVERIFY(!s.at(u"battery_voltage").current);
         QCOMPARE(s.at(u"battery_voltage").text, QStringLiteral("24.3"));
 
@@ -182,6 +191,7 @@ private slots:
         QVERIFY(o.value("battery_voltage").isNull());
         QCOMPARE(o.value("mode").toString(), QStringLiteral("auto"));
         QCOMPARE(o.value("link").toString(), QStringLiteral("no_answer"));
+        QCOMPARE(o.value("address").toInt(), 7);
         QVERIFY(o.value("shutdowns").isArray());
 
         const QList<QByteArray> header = csvHeader().split(',');
@@ -190,6 +200,7 @@ private slots:
         QCOMPARE(row[header.indexOf("battery_voltage")], QByteArray());
         QCOMPARE(row[header.indexOf("mode_auto")], QByteArray("1"));
         QCOMPARE(row[header.indexOf("link")], QByteArray("no_answer"));
+        QCOMPARE(row[header.indexOf("address")], QByteArray("7"));
     }
 
     void jsonOfAGoodTick() {

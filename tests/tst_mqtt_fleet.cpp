@@ -22,7 +22,8 @@ using namespace trv::test;
 namespace {
 
 // The unit's ExecStart with the instance's settings put in, the program taken from the build.
-QStringList unitCommand(const QString &name, const QString &port, const QString &mqtt) {
+QStringList unitCommand(const QString &name, const QString &port, const QString &mqtt,
+                        const QString &address = QStringLiteral("1")) {
     QFile unit(QStringLiteral(TRV572_SOURCE_DIR "/packaging/trv572-monitor@.service"));
     if (!unit.open(QIODevice::ReadOnly))
         return {};
@@ -32,7 +33,7 @@ QStringList unitCommand(const QString &name, const QString &port, const QString 
     if (!m.hasMatch())
         return {};
     QString line = m.captured(1);
-    line.replace("${PORT}", port).replace("${ADDRESS}", "1").replace("${MQTT}", mqtt);
+    line.replace("${PORT}", port).replace("${ADDRESS}", address).replace("${MQTT}", mqtt);
     line.replace("%i", name).replace("$MONITOR_OPTIONS", "");
     QStringList args = line.split(u' ', Qt::SkipEmptyParts);
     args.removeFirst(); // /usr/bin/trv572ctl
@@ -131,6 +132,67 @@ private slots:
             sub.waitFor([](const QString &l) { return l == "trv572/set2/availability offline"; }));
         monitors[2]->terminate();
         QVERIFY(monitors[2]->waitForFinished(10000));
+    }
+
+    // One instance of the unit watches a line of three modules: each is a device of its own,
+    // NAME_aN, with its own availability, readings and events.
+    void oneLineOfModules() {
+        if (!BrokerProcess::available())
+            QSKIP("mosquitto is not installed (scripts/install-deps.sh installs it)");
+        BrokerProcess broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "#");
+        QVERIFY(sub.start());
+        SimProcess sim({"--no-pacing", "--modules", "1,2,5"});
+        QVERIFY(sim.start());
+        const QStringList args = unitCommand("plant", sim.device(), broker.address(), "1-2,5");
+        QProcess monitor;
+        monitor.setProcessEnvironment(isolatedPorts());
+        monitor.setStandardOutputFile(QProcess::nullDevice());
+        monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        monitor.start(TRV572CTL_PATH, args);
+        QVERIFY(monitor.waitForStarted(5000));
+
+        for (int a : {1, 2, 5}) {
+            const QString prefix = QStringLiteral("trv572/plant_a%1/").arg(a);
+            QVERIFY2(
+                sub.waitFor([&](const QString &l) { return l == prefix + "availability online"; },
+                            20000),
+                qPrintable(prefix));
+            QVERIFY(sub.waitFor([&](const QString &l) {
+                if (!l.startsWith(prefix + "state "))
+                    return false;
+                const QJsonObject o =
+                    QJsonDocument::fromJson(l.mid(prefix.size() + 6).toUtf8()).object();
+                return o["link"].toString() == "answering" && o["address"].toInt() == a;
+            }));
+            QVERIFY(sub.waitFor([&](const QString &l) {
+                return l.startsWith(QStringLiteral("homeassistant/sensor/plant_a%1/").arg(a));
+            }));
+        }
+        QVERIFY(!sub.waitFor([](const QString &l) { return l.startsWith("trv572/plant/"); }, 0));
+
+        // An alarm of module 2 is an event of device plant_a2 only.
+        QCOMPARE(sim.control("module 2"), QString("ok"));
+        QCOMPARE(sim.control("alarm over-speed 1"), QString("ok"));
+        QVERIFY(sub.waitFor([](const QString &l) {
+            return l.startsWith("trv572/plant_a2/event ") && l.contains("\"address\":2") &&
+                   l.contains("shutdown_over_speed");
+        }));
+        QVERIFY(!sub.waitFor(
+            [](const QString &l) {
+                return l.contains("shutdown_over_speed") && !l.startsWith("trv572/plant_a2/") &&
+                       !l.startsWith("homeassistant/");
+            },
+            0));
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+        QCOMPARE(monitor.exitCode(), 0);
+        for (int a : {1, 2, 5}) {
+            const QString offline = QStringLiteral("trv572/plant_a%1/availability offline").arg(a);
+            QVERIFY2(sub.waitFor([&](const QString &l) { return l == offline; }),
+                     qPrintable(offline));
+        }
     }
 };
 

@@ -213,6 +213,7 @@ private slots:
         QCOMPARE(snapshots.count(), 1);
         auto good = snapshots.takeFirst().at(0).value<monitor::ReadingSnapshot>();
         QCOMPARE(good.link, QString("answering"));
+        QCOMPARE(good.address, 1);
         QVERIFY(good.at("battery_voltage").current);
 
         QCOMPARE(m_sim->control("fault silence 1"), QString("ok"));
@@ -231,6 +232,40 @@ private slots:
             seen << args.at(0).value<LinkState>();
         QCOMPARE(seen, (QList<LinkState>{LinkState::Open, LinkState::NotAnswering, LinkState::Open,
                                          LinkState::Closed}));
+    }
+
+    // A configuration write goes to address 0, which every module on the line takes: with
+    // several known to share it, or after an echo came garbled, nothing is sent.
+    void broadcastWritesOnASharedLine() {
+        startSim();
+        QVERIFY(m_session->openPort());
+        const auto items = m_session->config().encode();
+        QVERIFY(items);
+        m_session->setLineModules({1, 2, 5});
+        const ConfigWriteResult full = m_session->writeConfiguration();
+        QCOMPARE(full.outcome, ConfigWriteResult::Outcome::Refused);
+        QCOMPARE(full.error.text(Language::English),
+                 QString("several modules share this line (addresses 1, 2, 5): a configuration "
+                         "write goes to address 0 and every module would take it; connect the "
+                         "module alone and write again"));
+        const ChangedWriteResult changed = m_session->writeChangedConfiguration(*items);
+        QCOMPARE(changed.outcome, ChangedWriteResult::Outcome::Refused);
+        QCOMPARE(changed.error.code, FailureCode::SharedLine);
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
+        QCOMPARE(m_sim->control("commands"), QString("ok"));
+
+        // One module known: the write goes, until an echo comes garbled (the version read,
+        // then the second register).
+        m_session->setLineModules({1});
+        QCOMPARE(m_sim->control("fault badcrc 1 after 2"), QString("ok"));
+        QCOMPARE(m_session->writeConfiguration().outcome, ConfigWriteResult::Outcome::Collision);
+        QCOMPARE(m_sim->control("writes").split(' ').size(), 3); // "ok" and two registers
+        const ConfigWriteResult after = m_session->writeConfiguration();
+        QCOMPARE(after.outcome, ConfigWriteResult::Outcome::Refused);
+        QCOMPARE(after.error.code, FailureCode::SharedLineEcho);
+        QCOMPARE(m_session->writeChangedConfiguration(*items).outcome,
+                 ChangedWriteResult::Outcome::Refused);
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
     }
 
     // Inputs 3 and 4 start digital; only a change of their use is signalled.

@@ -120,6 +120,47 @@ bool openSession(ServiceSession &session, const Options &options, QString *error
     return true;
 }
 
+std::optional<QList<int>> parseAddressList(const QString &text, QString *error,
+                                           const QString &option)
+{
+    const auto bad = [&](const QString &why) {
+        *error = QStringLiteral("bad value for %1: %2 (%3)").arg(option, text, why);
+        return std::nullopt;
+    };
+    const auto number = [](const QString &t, int *out) {
+        bool ok = false;
+        *out = t.toInt(&ok);
+        return ok && *out >= 1 && *out <= 254;
+    };
+    QList<int> addresses;
+    for (const QString &part : text.split(u',')) {
+        // "-3" is no range: the dash of a range follows a number.
+        const qsizetype dash = part.indexOf(u'-', 1);
+        const QString low = dash < 0 ? part : part.left(dash);
+        const QString high = dash < 0 ? part : part.mid(dash + 1);
+        int first = 0;
+        int last = 0;
+        if (!number(low, &first) || !number(high, &last))
+            return bad(QStringLiteral("addresses are 1..254, as 5, 1,2,5 or 1-4"));
+        if (last < first)
+            return bad(QStringLiteral("a range runs upwards, as 1-4"));
+        for (int a = first; a <= last; ++a) {
+            if (addresses.contains(a))
+                return bad(QStringLiteral("address %1 is listed twice").arg(a));
+            addresses << a;
+        }
+    }
+    return addresses;
+}
+
+QString addressListText(const QList<int> &addresses)
+{
+    QStringList texts;
+    for (int a : addresses)
+        texts << QString::number(a);
+    return texts.join(QStringLiteral(", "));
+}
+
 Language languageOf(const Options &options)
 {
     return options.lang == QLatin1String("zh") ? Language::Chinese

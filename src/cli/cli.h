@@ -24,7 +24,8 @@ inline constexpr char ProgramName[] = "trv572ctl";
 // The options of one run: the global ones as fields, the command's own by name.
 struct Options {
     QString port;          // "COMn", a device path, or empty for the first probed port
-    int address = 1;       // module address for reads
+    int address = 1;       // module address for reads: the first of addresses
+    QList<int> addresses{1}; // --address as listed ("1,2,5", "1-4"), each once, in order
     QString lang = "en";   // "en" or "zh"
     int retries = 0;       // answers "Retry" this many times to a failed write
     bool quiet = false;    // no notes and no progress on stderr
@@ -43,6 +44,13 @@ private:
 // A command registers itself from its own file, with its own options:
 //   RegisterCommand r{{"name", "name [--flag] FILE", "one line", run, {options}, "details"}};
 // The parser gives every command -h/--help and the global options, before or after its name.
+// What --address may be for a command.
+enum class AddressUse {
+    One,       // one module
+    List,      // several modules sharing the line (monitor)
+    Broadcast, // one module; the writes go to address 0, so a list is a shared line refused
+};
+
 struct Command {
     const char *name;
     const char *usage;   // synopsis shown by --help, e.g. "read-config -o FILE.Qcf"
@@ -50,6 +58,7 @@ struct Command {
     int (*run)(const Options &options, const QStringList &args);
     QList<QCommandLineOption> options = {}; // the command's own
     const char *details = nullptr;          // more text for "trv572ctl NAME --help"
+    AddressUse addressUse = AddressUse::One;
 };
 
 const std::vector<Command> &commands();
@@ -79,6 +88,13 @@ QString portStateText(PortState state, const QString &device);
 std::shared_ptr<TrafficLog> traceLog();
 
 Language languageOf(const Options &options);
+
+// A list of addresses: "5", "1,2,5", "1-4", "1-3,7"; addresses 1..254, each once. nullopt
+// with the reason otherwise ("bad value for OPTION: ...").
+std::optional<QList<int>> parseAddressList(const QString &text, QString *error,
+                                           const QString &option = QStringLiteral("--address"));
+// "1, 2, 5"
+QString addressListText(const QList<int> &addresses);
 
 // The version register (software version x 10) as a version, "2.0"; nullopt for a value
 // no version can have (0xFFFF is not -0.1).

@@ -36,7 +36,19 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
     if (!prepare(session, options, &error))
         return fail(error);
     SerialLink &link = session.link();
-    const int written = writeChain(link, plan.writes);
+    if (const Failure refusal = session.broadcastRefusal(); !refusal.isNone())
+        return fail(what + ": " + refusal.text(Language::English));
+    bool collided = false;
+    const int written = writeChain(link, plan.writes, &collided);
+    if (collided) {
+        return fail(QStringLiteral("%1: %2; %3 of %4 written")
+                        .arg(what,
+                             Failure(FailureCode::EchoCollision,
+                                     {QString::number(plan.writes[written].reg)})
+                                 .text(Language::English))
+                        .arg(written)
+                        .arg(plan.writes.size()));
+    }
     if (written < plan.writes.size()) {
         return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
                         .arg(what)
@@ -106,12 +118,15 @@ int runSetClock(const Options &options, const QStringList &args) {
 
 RegisterCommand command{{"command", "command start|stop|auto|manual",
                          "send a remote command to the module", runCommand}};
-RegisterCommand setHours{
-    {"set-hours", "set-hours HOURS MINUTES", "preset the engine run-hour counter", runSetHours}};
-RegisterCommand setStarts{
-    {"set-starts", "set-starts N", "preset the number of starts", runSetStarts}};
+// The presets go to address 0, which every module on the line takes.
+RegisterCommand setHours{{"set-hours", "set-hours HOURS MINUTES",
+                          "preset the engine run-hour counter", runSetHours, {}, nullptr,
+                          AddressUse::Broadcast}};
+RegisterCommand setStarts{{"set-starts", "set-starts N", "preset the number of starts",
+                           runSetStarts, {}, nullptr, AddressUse::Broadcast}};
 RegisterCommand setClock{{"set-clock", "set-clock pc|\"YYYY-MM-DD HH:MM:SS\"",
-                          "set the module clock to the PC's or a given time", runSetClock}};
+                          "set the module clock to the PC's or a given time", runSetClock, {},
+                          nullptr, AddressUse::Broadcast}};
 
 } // namespace
 } // namespace trv::cli

@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace trv::cli {
 namespace {
@@ -52,14 +55,31 @@ void count(ProbeTally &t, const LinkFault &fault)
     }
 }
 
-int scan(SerialLink &link, const Options &options)
+// "1..20" for a run of addresses, "1, 2, 5" otherwise.
+QString addressesText(const QList<int> &addresses)
 {
-    const bool all = options.isSet("all");
+    const bool run = addresses.last() - addresses.first() == addresses.size() - 1 &&
+                     std::is_sorted(addresses.begin(), addresses.end());
+    return run && addresses.size() > 2
+               ? QStringLiteral("%1..%2").arg(addresses.first()).arg(addresses.last())
+               : addressListText(addresses);
+}
+
+int scan(ServiceSession &session, const QList<int> &addresses)
+{
+    SerialLink &link = session.link();
     QTextStream out(stdout);
-    int found = 0;
+    QList<int> found;
+    // A silent address costs the short wait and the request on the line.
+    const double seconds = addresses.size() * (ScanTimeoutMs + 10) / 1000.0;
+    note(QStringLiteral("scan: %1 addresses (%2), about %3 s")
+             .arg(addresses.size())
+             .arg(addressesText(addresses))
+             .arg(qCeil(seconds)));
     cmdline::Progress progress("scan");
-    for (int address = 1; address <= 254; ++address) {
-        progress.update(address * 100 / 254);
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const int address = addresses[i];
+        progress.update(int((i + 1) * 100 / addresses.size()));
         link.setReadTimeout(ScanTimeoutMs);
         const bool quick = readVersion(link, address);
         if (link.lastError() == LinkError::PortLost)
@@ -67,31 +87,48 @@ int scan(SerialLink &link, const Options &options)
         link.setReadTimeout(SerialLink::ReadTimeoutMs);
         if (!quick || !readVersion(link, address))
             continue;
-        ++found;
+        found << address;
         out << "address " << address << ": version " << versionOf(link) << '\n';
         out.flush();
-        if (!all)
-            break;
     }
-    if (found == 0)
-        return fail("no module answered at any address 1..254");
+    if (found.isEmpty())
+        return fail("no module answered at any address " + addressesText(addresses));
+    session.setLineModules(found);
+    if (found.size() > 1)
+        note(QStringLiteral("scan: %1 modules share this line (addresses %2): a configuration, "
+                            "counter or clock write goes to address 0 and every one of them "
+                            "would take it; connect a module alone to write to it")
+                 .arg(found.size())
+                 .arg(addressListText(found)));
     return ExitOk;
 }
 
 int runDoctor(const Options &options, const QStringList &args)
 {
-    if (!args.isEmpty())
-        return fail("doctor takes no arguments", ExitUsage);
-    if (options.isSet("all") && !options.isSet("scan"))
+    const bool scanning = options.isSet("scan");
+    if (!args.isEmpty() && !(scanning && args.size() == 1))
+        return fail("doctor takes no arguments; --scan takes one range, as --scan 1-20",
+                    ExitUsage);
+    if (options.isSet("all") && !scanning)
         return fail("--all goes with --scan", ExitUsage);
+    QList<int> range;
+    for (int a = 1; a <= 254; ++a)
+        range << a;
+    if (scanning && !args.isEmpty()) {
+        QString why;
+        const auto listed = parseAddressList(args.first(), &why, QStringLiteral("--scan"));
+        if (!listed)
+            return fail(why, ExitUsage);
+        range = *listed;
+    }
     ServiceSession session(languageOf(options));
     QString error;
     if (!openSession(session, options, &error))
         return fail(error);
     SerialLink &link = session.link();
     // The scan asks every address in turn, not the session's.
-    if (options.isSet("scan"))
-        return scan(link, options);
+    if (scanning)
+        return scan(session, range);
 
     ProbeTally tally;
     QString version;
@@ -124,10 +161,12 @@ int runDoctor(const Options &options, const QStringList &args)
 }
 
 RegisterCommand doctor{
-    {"doctor", "doctor [--scan [--all]]", "tell what is wrong with the line and what to try",
+    {"doctor", "doctor [--scan [FIRST-LAST]]", "tell what is wrong with the line and what to try",
      runDoctor,
-     {QCommandLineOption("scan", "find the module: ask the version at addresses 1..254"),
-      QCommandLineOption("all", "with --scan: go on after the first module found")},
+     {QCommandLineOption("scan",
+                         "find the modules: ask the version at every address of the range\n"
+                         "(1-254 unless given after it: --scan 1-20, --scan 1,2,5)"),
+      QCommandLineOption("all", "with --scan: kept for scripts; the scan lists every module")},
      "Asks the module version at --address three times and says in plain words what the\n"
      "answers mean: a module that answers, no byte at all (cable, power, port, address,\n"
      "wiring A/B), bytes that never form a valid reply (line settings, two masters, noise),\n"
@@ -135,9 +174,11 @@ RegisterCommand doctor{
      "came too late for the time-out, one more read with a 5 s wait) and a gateway in Modbus\n"
      "TCP (MBAP) mode (one read framed as MBAP, 2 s wait, when nothing usable answered),\n"
      "a module that refuses the request. --lang zh says it in Chinese.\n"
-     "With --scan it asks every address 1..254 in turn and prints \"address N: version V\"\n"
-     "for the module found; it stops at the first unless --all. A silent address costs\n"
-     "about 0.15 s, a whole scan about 40 s. Progress shows on standard error.\n"
+     "With --scan it asks every address of the range in turn and prints \"address N:\n"
+     "version V\" for each module found; more than one means they share the line, and a\n"
+     "note says that a configuration write (address 0) would reach every one. A silent\n"
+     "address costs about 0.16 s: 1-20 about 4 s, the whole 1-254 about 41 s; the scan says\n"
+     "its estimate first. Progress shows on standard error.\n"
      "Exit status 0 only when a module answered."}};
 
 } // namespace

@@ -3,8 +3,9 @@
 #include "link/link_watch.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
-#include "monitor_mqtt.h"
 #include "monitor/reading_schema.h"
+#include "monitor_mqtt.h"
+#include "session/module_bus.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,7 +13,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -146,6 +149,18 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
     return true;
 }
 
+// What the monitor keeps of one module between its ticks.
+struct ModuleView {
+    // A label a reading leaves alone keeps its text, as on the page: the state line keeps
+    // the last state shown ("State delay" at first) for a state it does not show.
+    LabelTexts labels = initialMeasurementTexts();
+    std::optional<StatusView> status;
+    std::optional<ReadingSnapshot> snapshot;
+    EventLog events;
+    std::unique_ptr<mqtt::Publisher> publisher;
+    std::unique_ptr<MqttFeed> feed;
+};
+
 int runMonitor(const Options &options, const QStringList &args) {
     if (!args.isEmpty())
         return fail("monitor takes no arguments, not " + args.first(), ExitUsage);
@@ -157,29 +172,38 @@ int runMonitor(const Options &options, const QStringList &args) {
     if (once && (choices.count || choices.events))
         return fail("--once goes with neither --count nor --events", ExitUsage);
     const Language lang = options.lang == "zh" ? Language::Chinese : Language::English;
-    std::optional<mqtt::Settings> mqttWanted;
+    std::vector<mqtt::Settings> mqttWanted;
     QString error;
     if (!mqttSettings(options, &mqttWanted, &error))
         return fail(error, ExitUsage);
-    if (mqttWanted && once)
+    if (!mqttWanted.empty() && once)
         return fail("--mqtt publishes every tick until stopped; it does not go with --once",
                     ExitUsage);
 
+    const QList<int> &addresses = options.addresses;
+    const bool several = addresses.size() > 1;
+    // Notes name the module only when there is more than one to tell apart.
+    const auto moduleName = [several](int address) {
+        return several ? QStringLiteral("module %1").arg(address) : QStringLiteral("the module");
+    };
+
     ServiceSession session(lang);
     SerialLink &link = session.link();
-    PollCycle &poll = session.poll();
     const int retries = options.retries;
     link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
-    session.setSampleInterval(choices.intervalMs);
+    // Every listed module takes a broadcast write: none goes on this line.
+    session.setLineModules(addresses);
+    ModuleBus bus(session, addresses);
+    bus.setInterval(choices.intervalMs);
     // An unplugged module is awaited on the port the monitor started on (the live page
     // entry of each re-synchronising tick reopens it), never on whichever other port
     // answers the probe first. Without --port and before any port opened, the first
-    // probed port is looked for again before each such tick.
+    // probed port is looked for again before each such round.
     const bool opened = openSession(session, options, &error);
     const bool unpinned = !opened && options.port.isEmpty();
     if (!opened) {
         // A service keeps trying and tells the broker the module is away.
-        if (!mqttWanted)
+        if (mqttWanted.empty())
             return fail(error);
         note(error + "; retrying");
     }
@@ -187,30 +211,34 @@ int runMonitor(const Options &options, const QStringList &args) {
         session.setPort(link.Enumerate_Ports().value(0));
 
     bool stopping = false;
-
-    // A label a reading leaves alone keeps its text, as on the page: the state line
-    // keeps the last state shown ("State delay" at first) for a state it does not show.
-    LabelTexts labels = initialMeasurementTexts();
-    std::optional<StatusView> status;
-    std::optional<ReadingSnapshot> snapshot;
-    QObject::connect(&poll, &PollCycle::measurementsShown, [&](const LabelTexts &l) {
-        for (const auto &[name, text] : l.items())
-            labels.set(name, text);
-    });
-    QObject::connect(&poll, &PollCycle::statusShown, [&](const StatusView &v) { status = v; });
-    QObject::connect(&poll, &PollCycle::snapshotTaken,
-                     [&](const ReadingSnapshot &s) { snapshot = s; });
+    std::map<int, ModuleView> views;
+    for (int address : addresses) {
+        ModuleView &view = views[address];
+        view.events.setModuleAddress(address);
+        PollCycle &poll = bus.poll(address);
+        QObject::connect(&poll, &PollCycle::measurementsShown, [&view](const LabelTexts &l) {
+            for (const auto &[name, text] : l.items())
+                view.labels.set(name, text);
+        });
+        QObject::connect(&poll, &PollCycle::statusShown,
+                         [&view](const StatusView &v) { view.status = v; });
+        QObject::connect(&poll, &PollCycle::snapshotTaken,
+                         [&view](const ReadingSnapshot &s) { view.snapshot = s; });
+    }
 
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     bool first = true;
-    auto printText = [&] {
+    auto printText = [&](int address) {
+        const ModuleView &view = views[address];
         if (!first)
             out << '\n';
         first = false;
-        for (const auto &[name, text] : labels.items())
+        if (several)
+            out << "address " << address << ":\n";
+        for (const auto &[name, text] : view.labels.items())
             out << name << ": " << text << '\n';
-        for (const QString &line : statusLines(*status))
+        for (const QString &line : statusLines(*view.status))
             out << line << '\n';
         out.flush();
     };
@@ -236,7 +264,7 @@ int runMonitor(const Options &options, const QStringList &args) {
             break;
         case Format::Csv:
             if (first)
-                out << "time,kind,key,text\n";
+                out << eventCsvHeader(true) << '\n';
             out << eventCsvRow(e);
             break;
         }
@@ -244,37 +272,55 @@ int runMonitor(const Options &options, const QStringList &args) {
         out.flush();
     };
 
-    // The page entry, as when the Remote supervision page is shown: the caption block is
-    // read and the polling starts.
-    session.setActivity(Activity::Live);
-    const bool captionsOk = !session.resyncPending();
-
     if (once) {
-        if (!captionsOk)
-            return fail("no answer from the module: " + linkFaultText(link.lastFault()));
-        poll.Sample_Timer_Tick();
-        if (const QString failed = failedReads(poll); !failed.isEmpty())
-            return fail(failed);
-        if (choices.format == Format::Text)
-            printText();
-        else if (snapshot)
-            printSnapshot(*snapshot);
-        return ExitOk;
+        // The page entry, as when the Remote supervision page is shown, then one tick of
+        // each module that answered it.
+        bus.enter();
+        int failed = 0;
+        for (int address : addresses) {
+            const LinkFault &entry = bus.entryFault(address);
+            QString why;
+            if (entry.error != LinkError::None) {
+                why = "no answer from " + moduleName(address) + ": " + linkFaultText(entry);
+            } else {
+                bus.tick(address);
+                why = failedReads(bus.poll(address));
+                if (!why.isEmpty() && several)
+                    why = moduleName(address) + ": " + why;
+            }
+            if (!why.isEmpty()) {
+                fail(why);
+                ++failed;
+                continue;
+            }
+            if (choices.format == Format::Text)
+                printText(address);
+            else if (const auto &s = views[address].snapshot)
+                printSnapshot(*s);
+        }
+        return failed ? ExitFailed : ExitOk;
     }
 
-    std::unique_ptr<mqtt::Publisher> publisher;
-    std::optional<MqttFeed> feed;
-    if (mqttWanted) {
-        publisher = std::make_unique<mqtt::Publisher>(*mqttWanted);
-        QObject::connect(publisher.get(), &mqtt::Publisher::connected,
-                         [](const QString &broker) { note("mqtt: connected to " + broker); });
-        QObject::connect(publisher.get(), &mqtt::Publisher::connectionProblem,
-                         [](const QString &message) { note("mqtt: " + message); });
-        if (!publisher->start(&error))
-            return fail(error);
-        feed.emplace(*publisher);
-        QObject::connect(&poll, &PollCycle::snapshotTaken,
-                         [&](const ReadingSnapshot &s) { feed->snapshot(s); });
+    if (!mqttWanted.empty()) {
+        for (size_t i = 0; i < mqttWanted.size(); ++i) {
+            const int address = addresses[int(i)];
+            ModuleView &view = views[address];
+            // Several devices: each note says whose connection it is about.
+            const QString who = several
+                                    ? QStringLiteral("mqtt (%1): ").arg(mqttWanted[i].topics.name)
+                                    : QStringLiteral("mqtt: ");
+            view.publisher = std::make_unique<mqtt::Publisher>(mqttWanted[i]);
+            QObject::connect(
+                view.publisher.get(), &mqtt::Publisher::connected,
+                [who](const QString &broker) { note(who + "connected to " + broker); });
+            QObject::connect(view.publisher.get(), &mqtt::Publisher::connectionProblem,
+                             [who](const QString &message) { note(who + message); });
+            if (!view.publisher->start(&error))
+                return fail(error);
+            view.feed = std::make_unique<MqttFeed>(*view.publisher, address);
+            QObject::connect(&bus.poll(address), &PollCycle::snapshotTaken,
+                             [&view](const ReadingSnapshot &s) { view.feed->snapshot(s); });
+        }
     }
 
     QEventLoop loop;
@@ -283,8 +329,9 @@ int runMonitor(const Options &options, const QStringList &args) {
         QObject::connect(stop.notifier(), &QSocketNotifier::activated, [&] {
             stop.drain();
             stopping = true;
-            // Ends a waiting exchange at once; the rest of the tick fails fast, and a
-            // live page entry still waiting is superseded: no port reopens, no timer starts.
+            // Ends a waiting exchange at once; the rest of the round fails fast on the
+            // closed port, and no page entry reopens it.
+            bus.stop();
             link.abort();
             session.setActivity(Activity::Idle);
             loop.quit();
@@ -293,55 +340,96 @@ int runMonitor(const Options &options, const QStringList &args) {
     const QString period = choices.intervalMs == 1000
                                ? QStringLiteral("every second")
                                : QStringLiteral("every %1 s").arg(choices.intervalMs / 1000.0);
-    QObject::connect(&poll, &PollCycle::staleChanged, [&](bool stale) {
-        if (stale && feed && !stopping)
-            feed->linkLost(QDateTime::currentDateTime());
-        if (stale && !stopping) {
-            const QString failed = failedReads(poll);
-            note("no answer from the module (" +
-                 (failed.isEmpty() ? linkFaultText(link.lastFault()) : failed) + "); retrying " +
-                 period);
-        } else if (!stale) {
-            note("the module answers again");
-        }
+    for (int address : addresses) {
+        ModuleView &view = views[address];
+        PollCycle &poll = bus.poll(address);
+        QObject::connect(&poll, &PollCycle::staleChanged, [&, address](bool stale) {
+            if (stopping)
+                return;
+            if (stale && view.feed)
+                view.feed->linkLost(QDateTime::currentDateTime());
+            if (stale) {
+                // A re-synchronising tick says so before its reads: the page entry that
+                // failed is what is known of this module.
+                const QString failed = failedReads(poll);
+                const LinkFault &entry = bus.entryFault(address);
+                note("no answer from " + moduleName(address) + " (" +
+                     (!failed.isEmpty()                ? failed
+                      : entry.error != LinkError::None ? linkFaultText(entry)
+                                                       : linkFaultText(link.lastFault())) +
+                     "); retrying " + period);
+            } else {
+                note(moduleName(address) + " answers again");
+            }
+        });
+        QObject::connect(
+            &poll, &PollCycle::tickFinished, [&, address](bool polled, bool m, bool s) {
+                if (stopping)
+                    return;
+                if (choices.events) {
+                    if (view.snapshot) {
+                        const QDateTime time = view.snapshot->time;
+                        for (const Event &e :
+                             view.events.link(time, view.snapshot->link == "answering"))
+                            printEvent(e);
+                        for (const Event &e : view.events.observe(*view.snapshot))
+                            printEvent(e);
+                    }
+                } else if (choices.format == Format::Text) {
+                    if (polled && m && s)
+                        printText(address);
+                } else if (view.snapshot) {
+                    printSnapshot(*view.snapshot);
+                }
+                view.snapshot.reset();
+            });
+    }
+    QObject::connect(&bus, &ModuleBus::roundStretched, [&](int modules, qint64 ms) {
+        const QString seconds = QString::number(ms / 1000.0, 'f', 1);
+        note(QStringLiteral("the line carries %1 modules in %2 s: readings come every %2 s, not %3")
+                 .arg(modules)
+                 .arg(seconds, period));
     });
-    EventLog events;
-    int ticks = 0;
-    QObject::connect(&poll, &PollCycle::tickFinished, [&](bool polled, bool m, bool s) {
+    int rounds = 0;
+    QObject::connect(&bus, &ModuleBus::roundFinished, [&] {
         if (stopping)
             return;
         if (unpinned && !link.isOpen())
             session.setPort(link.Enumerate_Ports().value(0));
-        if (choices.events) {
-            if (snapshot) {
-                const QDateTime time = snapshot->time;
-                for (const Event &e : events.link(time, snapshot->link == "answering"))
-                    printEvent(e);
-                for (const Event &e : events.observe(*snapshot))
-                    printEvent(e);
-            }
-        } else if (choices.format == Format::Text) {
-            if (polled && m && s)
-                printText();
-        } else if (snapshot) {
-            printSnapshot(*snapshot);
-        }
-        snapshot.reset();
-        if (choices.count && ++ticks >= choices.count) {
+        if (choices.count && ++rounds >= choices.count) {
             stopping = true;
+            bus.stop();
             loop.quit();
         }
     });
-    // Sample_Timer ticks every --interval; the first readings come at once.
-    QTimer::singleShot(0, &poll, &PollCycle::Sample_Timer_Tick);
-    loop.exec();
+    // A round every --interval; the first readings come at once.
+    bus.start();
+    if (!stopping)
+        loop.exec();
     // What the link did over the run, on standard error: standard output stays the readings.
     note(QStringLiteral("--- %1 ---").arg(unpinned ? linkPortText({}, link.portMap(), lang)
                                                    : session.portText()));
     note(linkCountersText(link.counters(), lang));
-    if (publisher) {
-        publisher->stop();
-        const mqtt::PublisherCounters c = publisher->counters();
+    if (several) {
+        for (int address : addresses)
+            note(QStringLiteral("address %1: ").arg(address) +
+                 linkCountersText(link.countersFor(uint8_t(address)), lang));
+    }
+    mqtt::PublisherCounters c;
+    bool published = false;
+    for (auto &[address, view] : views) {
+        if (!view.publisher)
+            continue;
+        // A broker away holds each stop for its wait: the whole stays near a second.
+        view.publisher->stop(std::max(200, 1000 / int(views.size())));
+        const mqtt::PublisherCounters one = view.publisher->counters();
+        c.states += one.states;
+        c.events += one.events;
+        c.statesDropped += one.statesDropped;
+        c.eventsDropped += one.eventsDropped;
+        published = true;
+    }
+    if (published) {
         note(QStringLiteral("mqtt: %1 readings and %2 events published; %3 readings and %4 "
                             "events not published while the broker was away")
                  .arg(c.states)
@@ -358,19 +446,28 @@ RegisterCommand monitor{
      "[--mqtt HOST[:PORT] [--mqtt-...]]",
      "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT",
      runMonitor,
-     QList<QCommandLineOption>{QCommandLineOption("once", "print one set of readings and exit"),
-      QCommandLineOption("format",
-                         "text (window names and texts, for people), json (one object per "
-                         "line) or csv (a header row, then one row per tick)",
-                         "FORMAT", "text"),
-      QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
-      QCommandLineOption("count", "stop after N ticks", "N"),
-      QCommandLineOption("events",
-                         "print alarms on and off, state and mode changes and link losses "
-                         "as they happen instead of the readings")} +
+     QList<QCommandLineOption>{
+         QCommandLineOption("once", "print one set of readings and exit"),
+         QCommandLineOption("format",
+                            "text (window names and texts, for people), json (one object per "
+                            "line) or csv (a header row, then one row per tick)",
+                            "FORMAT", "text"),
+         QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
+         QCommandLineOption("count", "stop after N ticks (of every module listed)", "N"),
+         QCommandLineOption("events",
+                            "print alarms on and off, state and mode changes and link losses "
+                            "as they happen instead of the readings")} +
          mqttOptions(),
-     "json and csv carry every reading of the schema in the README under its key; a reading "
-     "the tick could not read is null (json) or empty (csv), never an old value."}};
+     "json and csv carry every reading of the schema in the README under its key; a reading\n"
+     "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"
+     "carries the module's address; every event names it.\n"
+     "Several modules on one line: --address 1,2,5 (or 1-4) polls each in turn over the one\n"
+     "connection, a tick of each every interval; text prints a block per module headed\n"
+     "\"address N:\". A line that cannot carry them all in one interval polls them as fast as\n"
+     "it can, and says so once. With --mqtt each module is a device of its own: NAME_aN\n"
+     "(--mqtt-name boiler gives boiler_a1, boiler_a2, ...), topics under PREFIX_aN. The\n"
+     "counters at the end are the line's, then each address's.",
+     AddressUse::List}};
 
 } // namespace
 } // namespace trv::cli

@@ -124,7 +124,13 @@ bool WriteRun::writeFull() {
     using O = ConfigWriteResult::Outcome;
     switch (result.outcome) {
     case O::Error:
+    case O::Refused:
         m_failure = result.error.text(Language::English);
+        return false;
+    case O::Collision:
+        m_failure = QStringLiteral("%1 (%2 registers written)")
+                        .arg(result.error.text(Language::English))
+                        .arg(result.registersWritten);
         return false;
     case O::Failed:
         m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 registers "
@@ -164,6 +170,15 @@ bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
         m_failure = "cannot read the module, nothing written: " +
                     readFailureText(result.readOutcome, Language::English) +
                     faultDetail(m_session.link(), result.readOutcome);
+        return false;
+    case O::Refused:
+        m_failure = result.error.text(Language::English);
+        return false;
+    case O::Collision:
+        m_failure = QStringLiteral("%1 (%2 of %3 changed registers written)")
+                        .arg(result.error.text(Language::English))
+                        .arg(result.registersWritten)
+                        .arg(result.changed.size());
         return false;
     case O::Failed:
         m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 of %3 changed "
@@ -323,7 +338,11 @@ RegisterCommand writeConfigCmd{
      "--record appends, also for a unit that failed, one line of JSON: time, port,\n"
      "address, module_version, file, sha256, mode, registers_written, verification\n"
      "(match, partial-match, mismatch, read-failed, not-requested), mismatches, result,\n"
-     "error, duration_s. A record that cannot be stored fails the command."}};
+     "error, duration_s. A record that cannot be stored fails the command.\n"
+     "The registers go to address 0, which every module on the line takes: connect the\n"
+     "module alone. An echo that comes garbled (several modules answering at once) stops\n"
+     "the write at that register.",
+     AddressUse::Broadcast}};
 
 } // namespace
 } // namespace trv::cli

@@ -20,7 +20,10 @@ QList<QCommandLineOption> globalOptions() {
                            "port of the list (COM1..COM16) or a device path;\n"
                            "default: the first port that passes the probe",
                            "COMn|DEVICE"),
-        QCommandLineOption("address", "module address for reads (1..254, default 1)", "N"),
+        QCommandLineOption("address",
+                           "module address for reads (1..254, default 1); monitor takes\n"
+                           "a list of modules sharing the line: 1,2,5 or 1-4",
+                           "N"),
         QCommandLineOption("lang", "language of texts and of the description (default en)",
                            "en|zh"),
         QCommandLineOption("retries", "times to retry a write the module did not echo (default 0)",
@@ -89,9 +92,15 @@ bool readGlobalOptions(const ArgumentParser &parser, Options &options, QString *
         *out = v;
         return true;
     };
-    if (!number("address", 1, 254, &options.address) ||
-        !number("retries", 0, 1000, &options.retries))
+    if (!number("retries", 0, 1000, &options.retries))
         return false;
+    if (parser.isSet("address")) {
+        const auto addresses = parseAddressList(parser.value("address"), error);
+        if (!addresses)
+            return false;
+        options.addresses = *addresses;
+        options.address = addresses->first();
+    }
     if (parser.isSet("lang")) {
         options.lang = parser.value("lang");
         if (options.lang != QLatin1String("en") && options.lang != QLatin1String("zh")) {
@@ -198,6 +207,19 @@ int runCommandLine(const QStringList &arguments) {
     for (const QCommandLineOption &o : command->options) {
         if (own.isSet(o.names().constFirst()))
             options.setOwn(o.names(), own.values(o.names().constFirst()));
+    }
+    if (options.addresses.size() > 1) {
+        switch (command->addressUse) {
+        case AddressUse::List:
+            break;
+        case AddressUse::One:
+            return usageError(QStringLiteral("%1 takes one --address, not %2; only monitor "
+                                             "takes a list")
+                                  .arg(name, addressListText(options.addresses)));
+        case AddressUse::Broadcast:
+            return usageError(Failure(FailureCode::SharedLine, {addressListText(options.addresses)})
+                                  .text(Language::English));
+        }
     }
     cmdline::Console::instance().setQuiet(options.quiet);
     const int code = command->run(options, own.positionalArguments());

@@ -39,9 +39,11 @@ QList<QCommandLineOption> mqttOptions() {
          "HOST[:PORT]"},
         {"mqtt-name",
          "the module's name in topics and in Home Assistant (default: from the port and "
-         "address, e.g. com5 or gateway7_4001)",
+         "address, e.g. com5 or gateway7_4001); with several addresses each module is "
+         "NAME_aN (com5_a2)",
          "NAME"},
-        {"mqtt-prefix", "topic prefix (default trv572/NAME)", "PREFIX"},
+        {"mqtt-prefix", "topic prefix (default trv572/NAME); with several addresses PREFIX_aN",
+         "PREFIX"},
         {"mqtt-user", "user name for the broker", "USER"},
         {"mqtt-password-file",
          "read the broker password from the first line of FILE (or set " +
@@ -55,8 +57,8 @@ QList<QCommandLineOption> mqttOptions() {
     };
 }
 
-bool mqttSettings(const Options &options, std::optional<mqtt::Settings> *settings, QString *error) {
-    settings->reset();
+bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule, QString *error) {
+    perModule->clear();
     if (!options.isSet("mqtt")) {
         for (const QCommandLineOption &o : mqttOptions()) {
             if (options.isSet(o.names().first())) {
@@ -77,9 +79,12 @@ bool mqttSettings(const Options &options, std::optional<mqtt::Settings> *setting
     s.port = address->port ? address->port
                            : (s.caFile.isEmpty() ? mqtt::DefaultPort : mqtt::DefaultTlsPort);
 
-    const QString rawName = options.isSet("mqtt-name")
-                                ? options.value("mqtt-name")
-                                : mqtt::defaultModuleName(options.port, options.address);
+    const bool several = options.addresses.size() > 1;
+    // Several modules: the name of the line, each module's name from it below.
+    const QString rawName =
+        options.isSet("mqtt-name")
+            ? options.value("mqtt-name")
+            : mqtt::defaultModuleName(options.port, several ? 1 : options.address);
     s.topics.name = mqtt::topicName(rawName);
     if (s.topics.name.isEmpty()) {
         *error = QStringLiteral("--mqtt-name must not be empty");
@@ -115,7 +120,18 @@ bool mqttSettings(const Options &options, std::optional<mqtt::Settings> *setting
         *error = QStringLiteral("a broker password needs --mqtt-user");
         return false;
     }
-    *settings = std::move(s);
+    if (!several) {
+        perModule->push_back(std::move(s));
+        return true;
+    }
+    for (int address : options.addresses) {
+        mqtt::Settings m = s;
+        const QString suffix = QStringLiteral("_a%1").arg(address);
+        m.topics.name += suffix;
+        m.topics.prefix =
+            options.isSet("mqtt-prefix") ? s.topics.prefix + suffix : "trv572/" + m.topics.name;
+        perModule->push_back(std::move(m));
+    }
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <QCommandLineOption>
 #include <QList>
 
-#include <optional>
+#include <vector>
 
 // trv572ctl monitor --mqtt: the options, and the feed from the polling to the publisher.
 namespace trv::cli {
@@ -19,15 +19,20 @@ inline constexpr char MqttPasswordVariable[] = "TRV572_MQTT_PASSWORD";
 
 QList<QCommandLineOption> mqttOptions();
 
-// The publisher settings the options ask for; nullopt without --mqtt. On a bad value,
-// false with a one-line reason (a usage error).
-bool mqttSettings(const Options &options, std::optional<mqtt::Settings> *settings, QString *error);
+// The publisher settings the options ask for, one per module of --address (each module is
+// a device of its own); none without --mqtt. With several addresses the name and the prefix
+// of each get "_aN" (boiler_a2, trv572/boiler_a2). On a bad value, false with a one-line
+// reason (a usage error).
+bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule, QString *error);
 
 // Each tick's readings as the state, the events they show as they happen, and the
 // availability: "online" while the module answers.
 class MqttFeed {
 public:
-    explicit MqttFeed(mqtt::Publisher &publisher) : m_publisher(publisher) {}
+    // address: the module's, which its events name.
+    MqttFeed(mqtt::Publisher &publisher, int address) : m_publisher(publisher) {
+        m_events.setModuleAddress(address);
+    }
     void snapshot(const monitor::ReadingSnapshot &snapshot);
     // The module stopped answering or the port was lost.
     void linkLost(const QDateTime &time);

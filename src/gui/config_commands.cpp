@@ -167,6 +167,16 @@ void ConfigCommands::Write_Command_Click()
         m_session.closePort();
         refuseUnstorable("title.writeIncomplete", result.error);
         return;
+    case Outcome::Refused:
+        if (dialog)
+            dialog->setProgress(0);
+        m_session.closePort();
+        showWriteStopped(result.error);
+        return;
+    case Outcome::Collision:
+        forgetVerification();
+        showWriteStopped(result.error);
+        return;
     case Outcome::Cancelled:
     case Outcome::Failed:
         return;
@@ -280,6 +290,14 @@ void ConfigCommands::WriteChanged_Command_Click()
                      app::tx("msg.changedReadFailed", lang)
                          .arg(readFailureText(result.readOutcome, lang)),
                      QMessageBox::Ok});
+        return;
+    case Outcome::Refused:
+        m_session.closePort();
+        showWriteStopped(result.error);
+        return;
+    case Outcome::Collision:
+        forgetVerification();
+        showWriteStopped(result.error);
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
@@ -402,6 +420,12 @@ void ConfigCommands::refuseUnstorable(const char *titleKey, const Failure &why)
     const Language lang = m_session.language();
     showMessage(window(), {QMessageBox::Warning, app::tx(titleKey, lang),
                            app::tx("msg.notANumber", lang).arg(why.text(lang)), QMessageBox::Ok});
+}
+
+void ConfigCommands::showWriteStopped(const Failure &why) {
+    const Language lang = m_session.language();
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), why.text(lang),
+                           QMessageBox::Ok});
 }
 
 void ConfigCommands::showNotWritten(const QList<int> &parameters)

@@ -52,6 +52,8 @@ private:
     // Opens the port for a write; false, with the message shown, when it cannot.
     bool openPortForWrite();
     QString chooseFile(bool save, FileKind kind = FileKind::Config);
+    // A write refused on a shared line, or stopped by a garbled echo: the sentence says why.
+    void showWriteStopped(const Failure &why);
     void showNotWritten(const QList<int> &parameters);
     // A value of the controls that cannot become a register stops the command.
     void refuseUnstorable(const char *titleKey, const Failure &why);

@@ -50,6 +50,25 @@ constexpr FailureRow Rows[] = {
     {FailureCode::TcpHostNotFound, 1, {"host %1 not found", "找不到主机 %1"}},
     {FailureCode::TcpNoAnswer, 2, {"no answer from %1 within %2 s", "%1 在 %2 秒内无应答"}},
     {FailureCode::TcpOther, 2, {"%1: %2", "%1：系统提示：%2"}},
+    {FailureCode::SharedLine,
+     1,
+     {"several modules share this line (addresses %1): a configuration write goes to address 0 "
+      "and every module would take it; connect the module alone and write again",
+      "此线路上有多个模块（地址 %1）："
+      "配置写入发往地址 0，每个模块都会接受；请只连接要写入的模块后再写入"}},
+    {FailureCode::SharedLineEcho,
+     0,
+     {"several modules seem to share this line (the echo of an earlier write came garbled): a "
+      "configuration write goes to address 0 and every module would take it; connect the module "
+      "alone and write again",
+      "此线路上似乎有多个模块（之前一次写入的回应已损坏）：配置写入发往地址 0，每个模块都会接受；"
+      "请只连接要写入的模块后再写入"}},
+    {FailureCode::EchoCollision,
+     1,
+     {"the write stopped at register %1: its echo came garbled, so several modules may have "
+      "answered the broadcast at once; connect the module alone and write again",
+      "写入在寄存器 %1 处停止：其回应已损坏，"
+      "可能有多个模块同时应答了广播写入；请只连接要写入的模块后再写入"}},
     {FailureCode::PdfNeedsGui,
      0,
      {"a PDF needs the graphical part of Qt, which is not running",

@@ -37,6 +37,10 @@ enum class FailureCode {
     TcpHostNotFound, // the host
     TcpNoAnswer,     // host:port, seconds
     TcpOther,        // host:port, the system's text
+    // Broadcast writes on a line several modules share.
+    SharedLine,     // the addresses known on the line, "1, 2, 5"
+    SharedLineEcho, //
+    EchoCollision,  // the register whose echo came garbled
     // Reports.
     PdfNeedsGui,   //
     PdfNotPrinted, //

@@ -43,6 +43,12 @@ ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::E
             result.failedParameter = w.parameter;
             return result;
         }
+        if (!link.lastEchoIntact()) {
+            result.outcome = Outcome::Collision;
+            result.failedParameter = w.parameter;
+            result.error = {FailureCode::EchoCollision, {QString::number(w.parameter)}};
+            return result;
+        }
         ++result.registersWritten;
         if (hooks.progress)
             hooks.progress(int(100 * (i + 1) / result.changed.size()));

@@ -35,6 +35,8 @@ struct ChangedWriteResult {
         ReadFailed, // the module could not be read: nothing was written
         Failed,     // a register was not echoed (the retries were declined): stopped there
         Cancelled,  // asked to stop between registers
+        Refused,    // several modules share the line (error says how it is known): nothing read
+        Collision,  // the echo of failedParameter came garbled: stopped there
     };
     Outcome outcome = Outcome::ReadFailed;
     ConfigReadResult::Outcome readOutcome = ConfigReadResult::Outcome::PortFailed;
@@ -43,11 +45,13 @@ struct ChangedWriteResult {
     QList<RegisterWrite> changed; // what had to be written, in write order
     int registersWritten = 0;
     int failedParameter = -1;
+    Failure error;        // why it was refused or collided
     QByteArray sentImage; // the whole configuration meant for the module
 };
 
 // Reads the module at address, then writes the changed registers to address 0
-// in write order. progress follows the registers; cancelled is asked between them.
+// in write order. progress follows the registers; cancelled is asked between them. A
+// garbled echo stops the write at that register, as in writeConfig.
 ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
                                     uint8_t address, Language lang,
                                     const ConfigWriteHooks &hooks = {});

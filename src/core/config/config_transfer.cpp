@@ -97,10 +97,18 @@ ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::En
         hooks.versionChecked(result.version);
 
     const auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(); };
+    bool collided = false;
     const auto write = [&](int parameter, uint16_t value) {
         const bool ok = link.WriteConfig_Value(requests::WriteAddress,
                                                requests::FuncWriteRegister, int16_t(parameter),
                                                value);
+        if (ok && !link.lastEchoIntact()) {
+            collided = true;
+            result.outcome = Outcome::Collision;
+            result.failedParameter = parameter;
+            result.error = {FailureCode::EchoCollision, {QString::number(parameter)}};
+            return false;
+        }
         result.registersWritten += ok;
         return ok;
     };
@@ -109,14 +117,18 @@ ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::En
         const bool mainRange = item.parameter < SixtyHzFirstParameter;
         if (item.values.size() == 1) {
             if (!write(item.parameter, item.values.first())) {
-                result.outcome = Outcome::Failed;
-                result.failedParameter = item.parameter;
+                if (!collided) {
+                    result.outcome = Outcome::Failed;
+                    result.failedParameter = item.parameter;
+                }
                 return result;
             }
         } else {
             // A text run: a cancelled register ends only this item.
             for (int i = 0; i < item.values.size(); ++i) {
                 if (!write(item.parameter + i, item.values[i])) {
+                    if (collided)
+                        return result;
                     result.notWritten << item.parameter;
                     break;
                 }

@@ -45,14 +45,16 @@ struct ConfigWriteResult {
         Cancelled, // the progress window's Cancel, between items
         Failed,    // the user cancelled the retry of a numeric register
         Error,     // the configuration could not be encoded; nothing was sent
+        Refused,   // several modules share the line (error says how it is known); nothing was sent
+        Collision, // the echo of failedParameter came garbled: several modules may have answered
     };
     Outcome outcome = Outcome::Error;
     std::optional<int16_t> version;
     int registersWritten = 0;
     // First parameters of the text items whose registers were not all written.
     QList<int> notWritten;
-    int failedParameter = -1; // the numeric register that ended a failed write
-    Failure error;            // why encoding failed
+    int failedParameter = -1; // the register that ended a failed write or a collision
+    Failure error;            // why encoding failed, the write was refused or collided
     QByteArray sentImage;     // the image of every item of the write (empty on Error)
 };
 
@@ -64,6 +66,8 @@ struct ConfigWriteHooks {
     // Called once the version check is done, before the first register.
     std::function<void(std::optional<int16_t> version)> versionChecked;
 };
+// The writes go to address 0, which every module on the line takes: an echo that comes
+// garbled (several modules answering at once) stops the write at that register.
 ConfigWriteResult writeConfig(SerialLink &link, ConfigModel &model, uint8_t address,
                               const ConfigWriteHooks &hooks = {});
 // The same for items already encoded (ConfigModel::encode), so the caller keeps

@@ -50,8 +50,12 @@ QString eventKindText(EventKind kind, Language lang) {
 }
 
 QString eventLine(const Event &event, Language lang) {
-    QString line = event.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                   QStringLiteral("  ") + eventKindText(event.kind, lang);
+    static constexpr BiText ModuleText{"Module %1", "模块 %1"};
+    QString line =
+        event.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ");
+    if (event.address > 0)
+        line += pick(ModuleText, lang).arg(event.address) + QStringLiteral("  ");
+    line += eventKindText(event.kind, lang);
     const QString what = event.text.trimmed().isEmpty() ? event.key : event.text.trimmed();
     if (!what.isEmpty())
         line += QStringLiteral("  ") + what;
@@ -59,6 +63,7 @@ QString eventLine(const Event &event, Language lang) {
 }
 
 Event EventLog::add(Event event) {
+    event.address = m_address;
     m_events.push_back(event);
     while (int(m_events.size()) > m_capacity)
         m_events.pop_front();
@@ -114,21 +119,30 @@ std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {
     return out;
 }
 
+QByteArray eventCsvHeader(bool withAddress) {
+    return withAddress ? "time,address,kind,key,text" : "time,kind,key,text";
+}
+
 QByteArray eventCsvRow(const Event &e) {
-    return rfc3339(e.time).toLatin1() + ',' + eventKindKey(e.kind).toLatin1() + ',' +
-           csvField(e.key) + ',' + csvField(e.text) + '\n';
+    QByteArray row = rfc3339(e.time).toLatin1() + ',';
+    if (e.address > 0)
+        row += QByteArray::number(e.address) + ',';
+    return row + eventKindKey(e.kind).toLatin1() + ',' + csvField(e.key) + ',' + csvField(e.text) +
+           '\n';
 }
 
 QByteArray eventJson(const Event &e) {
-    const QJsonObject o{{QStringLiteral("time"), rfc3339(e.time)},
-                        {QStringLiteral("kind"), eventKindKey(e.kind)},
-                        {QStringLiteral("key"), e.key},
-                        {QStringLiteral("text"), e.text}};
+    QJsonObject o{{QStringLiteral("time"), rfc3339(e.time)},
+                  {QStringLiteral("kind"), eventKindKey(e.kind)},
+                  {QStringLiteral("key"), e.key},
+                  {QStringLiteral("text"), e.text}};
+    if (e.address > 0)
+        o.insert(QStringLiteral("address"), e.address);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 QByteArray EventLog::csv() const {
-    QByteArray out = "time,kind,key,text\n";
+    QByteArray out = eventCsvHeader(m_address > 0) + '\n';
     for (const Event &e : m_events)
         out += eventCsvRow(e);
     return out;

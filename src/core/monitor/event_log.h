@@ -19,23 +19,32 @@ struct Event {
     EventKind kind;
     QString key;  // alarm key, new state or mode key, command name; empty for the link
     QString text; // what the module said, in the chosen language (alarm or state text)
+    int address = 0; // the module's, on a line watched for several; 0: not named
 };
 
 // "alarm_on", "alarm_off", "state", "mode", "command", "link_lost", "link_back".
 QString eventKindKey(EventKind kind);
 // The kind as a person reads it, in the chosen language.
 QString eventKindText(EventKind kind, Language lang);
-// "2026-12-13 10:20:30  Alarm  Over speed"
+// "2026-12-13 10:20:30  Alarm  Over speed"; with an address "2026-12-13 10:20:30  Module 2
+// Alarm  Over speed".
 QString eventLine(const Event &event, Language lang);
-// One row of EventLog::csv(), with its line end.
+// The header row of eventCsvRow(): time,kind,key,text, or time,address,kind,key,text for
+// events that name their module.
+QByteArray eventCsvHeader(bool withAddress);
+// One row of EventLog::csv(), with its line end; the address column only for an event that
+// names its module.
 QByteArray eventCsvRow(const Event &event);
-// {"time", "kind", "key", "text"} on one line, without a line end.
+// {"time", "kind", "key", "text"} on one line, without a line end; "address" too for an
+// event that names its module.
 QByteArray eventJson(const Event &event);
 
 class EventLog {
 public:
     static constexpr int DefaultCapacity = 10000;
     explicit EventLog(int capacity = DefaultCapacity) : m_capacity(capacity) {}
+    // Every event recorded from now on names this module (0: none, one module watched).
+    void setModuleAddress(int address) { m_address = address; }
 
     // Compares a tick's snapshot with what was known and records the differences; returns
     // the events it added, oldest first. Readings that are not current change nothing, and
@@ -49,13 +58,14 @@ public:
 
     const std::deque<Event> &events() const { return m_events; }
     void clear();
-    // time,kind,key,text with a header row.
+    // time,kind,key,text (with address when the log names its module) and a header row.
     QByteArray csv() const;
 
 private:
     Event add(Event event);
 
     int m_capacity;
+    int m_address = 0;
     std::deque<Event> m_events;
     QStringList m_alarms; // set at the last current status read
     QString m_state;

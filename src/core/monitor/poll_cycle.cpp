@@ -111,6 +111,15 @@ QString PollCycle::linkState(bool answered) const {
                                                      : QStringLiteral("no_answer");
 }
 
+ReadingSnapshot PollCycle::snapshot(const QString &link, const QByteArray *measurement,
+                                    const QByteArray *status) {
+    ReadingSnapshot out =
+        m_readings.decode(QDateTime::currentDateTime(), link, measurement, status);
+    // The reads of this tick went to the link's address.
+    out.address = m_link.moduleAddress();
+    return out;
+}
+
 void PollCycle::resync() {
     // Pending requests wait for the first polling tick.
     setStale(true);
@@ -124,8 +133,7 @@ void PollCycle::resync() {
         readCaptions();
     }
     const bool answered = checkModuleVersion() && !Resync_Pending;
-    emit snapshotTaken(m_readings.decode(QDateTime::currentDateTime(), linkState(answered),
-                                         nullptr, nullptr));
+    emit snapshotTaken(snapshot(linkState(answered), nullptr, nullptr));
     emit tickFinished(false, false, false);
 }
 
@@ -171,10 +179,9 @@ void PollCycle::poll() {
 
     setStale(!(measurementsOk && statusOk));
     setLamps(txdLamp(), true);
-    emit snapshotTaken(m_readings.decode(QDateTime::currentDateTime(),
-                                         linkState(measurementsOk || statusOk),
-                                         measurementsOk ? &measurementReply : nullptr,
-                                         statusOk ? &statusReply : nullptr));
+    emit snapshotTaken(snapshot(linkState(measurementsOk || statusOk),
+                                measurementsOk ? &measurementReply : nullptr,
+                                statusOk ? &statusReply : nullptr));
     emit tickFinished(true, measurementsOk, statusOk);
 }
 

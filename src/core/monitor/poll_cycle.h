@@ -117,6 +117,8 @@ private:
     QString linkState(bool answered) const;
     void resync();
     void poll();
+    ReadingSnapshot snapshot(const QString &link, const QByteArray *measurement,
+                             const QByteArray *status);
     void serveSetting();
     WritePlan planFor(Setting setting);
 

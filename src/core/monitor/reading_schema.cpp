@@ -86,6 +86,15 @@ constexpr ReadingDef Schema[] = {
     {"shutdown_low_oil_level", "", K::Alarm, S, "shutdown: low oil level"},
 };
 
+// What every line carries before the readings, in column order.
+constexpr ReadingDef LineKeys[] = {
+    {"time", "", K::Text, M, "when the tick ended, RFC 3339 with milliseconds"},
+    {"address", "", K::Number, M,
+     "the module's address (1..254): whose readings these are on a line shared by several "
+     "modules"},
+    {"link", "", K::Text, M, "answering, no_answer, not_open or port_lost"},
+};
+
 // Alarm keys by status bit, in the order of the alarm table.
 constexpr std::pair<int, const char *> AlarmKeys[] = {
     {8, "shutdown_emergency_stop"},   {9, "shutdown_over_speed"},
@@ -150,6 +159,10 @@ int index(const char *key) {
 
 std::span<const ReadingDef> readingSchema() {
     return Schema;
+}
+
+std::span<const ReadingDef> lineKeys() {
+    return LineKeys;
 }
 
 int readingIndex(QAnyStringView key) {
@@ -339,6 +352,7 @@ QByteArray csvField(const Reading &r) {
 QByteArray snapshotJson(const ReadingSnapshot &snapshot) {
     QJsonObject o;
     o.insert(QStringLiteral("time"), rfc3339(snapshot.time));
+    o.insert(QStringLiteral("address"), snapshot.address);
     o.insert(QStringLiteral("link"), snapshot.link);
     bool statusCurrent = false;
     for (int i = 0; i < int(std::size(Schema)) && i < int(snapshot.readings.size()); ++i) {
@@ -366,14 +380,17 @@ QByteArray snapshotJson(const ReadingSnapshot &snapshot) {
 }
 
 QByteArray csvHeader() {
-    QByteArray h = "time,link";
+    QByteArrayList keys;
+    for (const ReadingDef &d : LineKeys)
+        keys << d.key;
     for (const ReadingDef &d : Schema)
-        h += ',' + QByteArray(d.key);
-    return h;
+        keys << d.key;
+    return keys.join(',');
 }
 
 QByteArray snapshotCsv(const ReadingSnapshot &snapshot) {
-    QByteArray row = rfc3339(snapshot.time).toLatin1() + ',' + snapshot.link.toLatin1();
+    QByteArray row = rfc3339(snapshot.time).toLatin1() + ',' +
+                     QByteArray::number(snapshot.address) + ',' + snapshot.link.toLatin1();
     for (int i = 0; i < int(std::size(Schema)); ++i)
         row += ',' + (i < int(snapshot.readings.size()) ? csvField(snapshot.readings[i])
                                                          : QByteArray());
@@ -382,11 +399,12 @@ QByteArray snapshotCsv(const ReadingSnapshot &snapshot) {
 
 QString schemaMarkdown() {
     QString out = QStringLiteral("| key | unit | meaning |\n|---|---|---|\n");
-    for (const ReadingDef &d : Schema)
-        out += QStringLiteral("| `%1` | %2 | %3 |\n")
-                   .arg(QLatin1String(d.key),
-                        *d.unit ? QLatin1String(d.unit) : QLatin1String(""),
-                        QString::fromUtf8(d.meaning));
+    for (const std::span<const ReadingDef> table : {lineKeys(), readingSchema()}) {
+        for (const ReadingDef &d : table)
+            out +=
+                QStringLiteral("| `%1` | %2 | %3 |\n")
+                    .arg(QLatin1String(d.key), QLatin1String(d.unit), QString::fromUtf8(d.meaning));
+    }
     return out;
 }
 

@@ -35,6 +35,9 @@ struct ReadingDef {
 
 // In the order of the columns of the CSV and the members of the JSON.
 std::span<const ReadingDef> readingSchema();
+// time, address and link: what every line carries before the readings (kind and source
+// mean nothing for them).
+std::span<const ReadingDef> lineKeys();
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
 
@@ -47,6 +50,7 @@ struct Reading {
 // The readings of one polling tick.
 struct ReadingSnapshot {
     QDateTime time;
+    int address = 0; // the module's address (1..254): on a shared line, whose readings these are
     QString link; // "answering", "no_answer", "not_open" or "port_lost"
     std::vector<Reading> readings; // indexed like readingSchema()
 
@@ -78,12 +82,12 @@ private:
     ReadingSnapshot m_last;
 };
 
-// One JSON object on one line: "time" (RFC 3339 with milliseconds), "link", every
+// One JSON object on one line: "time" (RFC 3339 with milliseconds), "address", "link", every
 // reading that is not an alarm (null when not current), and "shutdowns" / "warnings"
 // as lists of {key, text} (null when the status read failed).
 QByteArray snapshotJson(const ReadingSnapshot &snapshot);
 
-// CSV: time, link, then every reading; booleans as 0/1, empty when not current.
+// CSV: time, address, link, then every reading; booleans as 0/1, empty when not current.
 QByteArray csvHeader();
 QByteArray snapshotCsv(const ReadingSnapshot &snapshot);
 

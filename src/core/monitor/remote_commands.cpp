@@ -102,12 +102,19 @@ bool sendRemoteCommand(SerialLink &link, uint8_t address, int bit) {
                                   requests::RemoteCommandValue);
 }
 
-int writeChain(SerialLink &link, const QList<RegisterWrite> &writes) {
+int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided) {
     int done = 0;
+    if (collided)
+        *collided = false;
     for (const RegisterWrite &w : writes) {
         if (!link.WriteConfig_Value(requests::WriteAddress, requests::FuncWriteRegister,
                                     int16_t(w.reg), w.value))
             break;
+        if (!link.lastEchoIntact()) {
+            if (collided)
+                *collided = true;
+            break;
+        }
         ++done;
     }
     return done;

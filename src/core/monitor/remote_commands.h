@@ -56,6 +56,8 @@ QDateTime parseClockText(const QString &text);
 bool sendRemoteCommand(SerialLink &link, uint8_t address, int bit);
 // Function 6 to address 0, in order; each write only if the one before was echoed
 // (a cancelled retry ends the chain). Returns the number of writes that went through.
-int writeChain(SerialLink &link, const QList<RegisterWrite> &writes);
+// An echo that came garbled (several modules answering the broadcast) ends the chain at
+// that write and sets *collided.
+int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided = nullptr);
 
 } // namespace trv::monitor

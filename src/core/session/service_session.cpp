@@ -75,6 +75,10 @@ QString ServiceSession::portText() const {
 
 ServiceSession::~ServiceSession() = default;
 
+int ServiceSession::acSystemPosition() const {
+    return m_config->value(AcSystemItem);
+}
+
 void ServiceSession::setModuleAddress(uint8_t address) {
     m_link->setModuleAddress(address);
 }
@@ -146,7 +150,7 @@ void ServiceSession::enterActivity() {
     else
         openPort(); // a failure shows at the first exchange
 
-    m_poll->applyPageEntryLayout(m_config->value(AcSystemItem));
+    m_poll->applyPageEntryLayout(acSystemPosition());
 
     if (activity == Activity::Live) {
         m_pcTimeTimer->start();
@@ -198,15 +202,40 @@ bool ServiceSession::readConfiguration(ConfigReadResult *result) {
     return ok;
 }
 
-ConfigWriteResult ServiceSession::writeConfiguration(const ConfigWriteHooks &hooks) {
+Failure ServiceSession::broadcastRefusal() const {
+    if (m_lineModules.size() > 1) {
+        QStringList addresses;
+        for (int a : m_lineModules)
+            addresses << QString::number(a);
+        return {FailureCode::SharedLine, {addresses.join(QStringLiteral(", "))}};
+    }
+    if (m_echoGarbled)
+        return {FailureCode::SharedLineEcho};
+    return {};
+}
+
+ConfigWriteHooks ServiceSession::withVersionRecorded(const ConfigWriteHooks &hooks) {
     ConfigWriteHooks withVersion = hooks;
-    withVersion.versionChecked = [this, &hooks](std::optional<int16_t> version) {
+    withVersion.versionChecked = [this, hooks](std::optional<int16_t> version) {
         if (version)
             recordVersion(*version);
         if (hooks.versionChecked)
             hooks.versionChecked(version);
     };
-    return writeConfig(*m_link, *m_config, moduleAddress(), withVersion);
+    return withVersion;
+}
+
+ConfigWriteResult ServiceSession::writeConfiguration(const ConfigWriteHooks &hooks) {
+    if (const Failure refusal = broadcastRefusal(); !refusal.isNone()) {
+        ConfigWriteResult result;
+        result.outcome = ConfigWriteResult::Outcome::Refused;
+        result.error = refusal;
+        return result;
+    }
+    const ConfigWriteResult result =
+        writeConfig(*m_link, *m_config, moduleAddress(), withVersionRecorded(hooks));
+    m_echoGarbled = m_echoGarbled || result.outcome == ConfigWriteResult::Outcome::Collision;
+    return result;
 }
 
 ConfigReadResult ServiceSession::readModuleConfiguration() {
@@ -220,14 +249,17 @@ ConfigReadResult ServiceSession::readModuleConfiguration() {
 ChangedWriteResult
 ServiceSession::writeChangedConfiguration(const QList<ConfigModel::EncodedItem> &items,
                                           const ConfigWriteHooks &hooks) {
-    ConfigWriteHooks withVersion = hooks;
-    withVersion.versionChecked = [this, &hooks](std::optional<int16_t> version) {
-        if (version)
-            recordVersion(*version);
-        if (hooks.versionChecked)
-            hooks.versionChecked(version);
-    };
-    return writeChangedOnly(*m_link, items, moduleAddress(), m_lang, withVersion);
+    if (const Failure refusal = broadcastRefusal(); !refusal.isNone()) {
+        ChangedWriteResult result;
+        result.outcome = ChangedWriteResult::Outcome::Refused;
+        result.error = refusal;
+        result.sentImage = ConfigModel::imageOf(items);
+        return result;
+    }
+    const ChangedWriteResult result =
+        writeChangedOnly(*m_link, items, moduleAddress(), m_lang, withVersionRecorded(hooks));
+    m_echoGarbled = m_echoGarbled || result.outcome == ChangedWriteResult::Outcome::Collision;
+    return result;
 }
 
 VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent) {

@@ -94,12 +94,25 @@ public:
     // The address of every request; follows the "Current" address of the configuration.
     uint8_t moduleAddress() const { return m_link->moduleAddress(); }
     void setModuleAddress(uint8_t address);
+    // The editor's AC system position, which decides a live page entry's voltage layout.
+    int acSystemPosition() const;
     // Software version times ten (20 = 2.0); 0 until the first good read.
     int moduleVersion() const { return m_version; }
     // The polling's next tick re-reads the caption block (and the version) first.
     bool resyncPending() const;
 
+    // --- the line ---
+    // The modules known to share the line: an address list given, or the modules a scan
+    // found. A configuration, counter or clock write goes to address 0, which every module
+    // takes, so with more than one (or after a garbled echo) those writes are refused.
+    void setLineModules(const QList<int> &addresses) { m_lineModules = addresses; }
+    const QList<int> &lineModules() const { return m_lineModules; }
+    // Why a broadcast write must not go now; None when it may.
+    Failure broadcastRefusal() const;
+
     // --- the configuration, between the model and the module (port opened by the caller) ---
+    // The writes are refused (Refused) on a line known to be shared, and a garbled echo
+    // (Collision) marks the line as shared for the rest of the session.
     // Reads the configuration; a complete image goes into the model. True when it did.
     bool readConfiguration(ConfigReadResult *result = nullptr);
     ConfigWriteResult writeConfiguration(const ConfigWriteHooks &hooks = {});
@@ -134,6 +147,7 @@ signals:
 private:
     void enterActivity();
     void recordVersion(int version);
+    ConfigWriteHooks withVersionRecorded(const ConfigWriteHooks &hooks);
     void updateLinkState();
 
     Language m_lang;
@@ -154,6 +168,8 @@ private:
     LinkWatch m_watch;
     bool m_input3Digital = true;
     bool m_input4Digital = true;
+    QList<int> m_lineModules;
+    bool m_echoGarbled = false;
 };
 
 } // namespace trv

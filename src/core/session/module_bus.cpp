@@ -1,0 +1,108 @@
+#include "module_bus.h"
+
+#include "monitor/poll_cycle.h"
+#include "service_session.h"
+
+#include <algorithm>
+
+namespace trv {
+
+ModuleBus::ModuleBus(ServiceSession &session, const QList<int> &addresses, QObject *parent)
+    : QObject(parent), m_session(session), m_addresses(addresses) {
+    setObjectName(QStringLiteral("ModuleBus"));
+    m_roundTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % late: a round every 1 s would drift by up to 50 ms.
+    m_roundTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_roundTimer, &QTimer::timeout, this, &ModuleBus::runRound);
+    for (int i = 0; i < m_addresses.size(); ++i) {
+        auto *poll = new monitor::PollCycle(session.link(), this);
+        poll->setLanguage(session.language());
+        // A module that stopped answering is entered again alone, at its own turn.
+        poll->setPageEntry([this, i] { pageEntry(i); });
+        m_polls << poll;
+        m_entryFaults << LinkFault{LinkError::NotOpen};
+    }
+}
+
+ModuleBus::~ModuleBus() = default;
+
+monitor::PollCycle &ModuleBus::poll(int address) {
+    const qsizetype i = m_addresses.indexOf(address);
+    Q_ASSERT(i >= 0);
+    return *m_polls[i];
+}
+
+void ModuleBus::select(int i) {
+    m_session.setModuleAddress(uint8_t(m_addresses[i]));
+}
+
+void ModuleBus::pageEntry(int i) {
+    // Once stopped, no port opens again: the reads fail at once on the closed port.
+    if (!m_stopped)
+        m_session.openPort(); // a failure shows at the first exchange
+    monitor::PollCycle &poll = *m_polls[i];
+    poll.applyPageEntryLayout(m_session.acSystemPosition());
+    // Clears the re-synchronisation flag, or sets it again when the read fails.
+    m_entryFaults[i] = poll.readCaptions() ? LinkFault{} : m_session.link().lastFault();
+}
+
+const LinkFault &ModuleBus::entryFault(int address) const {
+    const qsizetype i = m_addresses.indexOf(address);
+    Q_ASSERT(i >= 0);
+    return m_entryFaults[i];
+}
+
+void ModuleBus::tick(int address) {
+    const qsizetype i = m_addresses.indexOf(address);
+    if (i < 0)
+        return;
+    select(int(i));
+    m_polls[i]->Sample_Timer_Tick();
+}
+
+void ModuleBus::enter() {
+    for (int i = 0; i < m_polls.size() && !m_stopped; ++i) {
+        select(i);
+        pageEntry(i);
+    }
+}
+
+void ModuleBus::start() {
+    m_running = true;
+    enter();
+    if (!m_stopped)
+        m_roundTimer.start(0);
+}
+
+void ModuleBus::stop() {
+    m_running = false;
+    m_stopped = true;
+    m_roundTimer.stop();
+}
+
+void ModuleBus::runRound() {
+    // The exchanges wait with the event loop alive: a round never starts inside another.
+    if (m_inRound)
+        return;
+    m_inRound = true;
+    QElapsedTimer clock;
+    clock.start();
+    bool allAnswered = true;
+    for (int i = 0; i < m_polls.size() && !m_stopped; ++i) {
+        tick(m_addresses[i]);
+        allAnswered = allAnswered && !m_polls[i]->isStale();
+    }
+    m_inRound = false;
+    m_lastRoundMs = clock.elapsed();
+    // The period runs from the start of a round; a round longer than it is followed at once.
+    if (m_running && !m_stopped)
+        m_roundTimer.start(int(std::max<qint64>(0, m_intervalMs - m_lastRoundMs)));
+    // Time-outs of a silent module stretch a round too; its own notes say that.
+    if (m_lastRoundMs > m_intervalMs && allAnswered && !m_stretchSaid && !m_stopped) {
+        m_stretchSaid = true;
+        emit roundStretched(int(m_polls.size()), m_lastRoundMs);
+    }
+    emit roundFinished();
+}
+
+} // namespace trv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "virtual_modules.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,19 +12,19 @@ namespace trv::test {
 // Runs trv572-sim on a pseudo-terminal published in a private temporary folder,
 // and talks to its control channel (stdin). Waits on the simulator's own
 // "ready" line, never on a fixed sleep.
-class SimProcess {
+class SimProcess : public VirtualModules {
 public:
     explicit SimProcess(QStringList extraArgs = {});
-    ~SimProcess();
+    ~SimProcess() override;
 
-    bool start();
+    bool start() override;
     bool isRunning() const { return m_process.state() == QProcess::Running; }
-    QString device() const { return m_link; }
+    QString device() const override { return m_link; }
     // "tcp://127.0.0.1:PORT" of a module started with --tcp, from its ready line.
     QString tcpUrl() const { return m_tcpUrl; }
     int tcpPort() const { return m_tcpUrl.section(u':', -1).toInt(); }
     // Sends one control line and waits for its one-line answer ("ok ..." or "error ...").
-    QString control(const QString &line, int timeoutMs = 3000);
+    QString control(const QString &line, int timeoutMs = 3000) override;
     // Ends the simulator; the pseudo-terminal vanishes with it.
     void kill();
     // Asks it to end (SIGTERM) as a service manager would; its exit code, -1 if it hung.
@@ -32,8 +34,8 @@ public:
     // Ends its standard input.
     void closeControl() { m_process.closeWriteChannel(); }
     // Lines the simulator printed that are not answers (traces of frames).
-    QStringList trace() const { return m_trace; }
-    void clearTrace() { m_trace.clear(); }
+    QStringList trace() const override { return m_trace; }
+    void clearTrace() override { m_trace.clear(); }
 
 private:
     QString readLine(int timeoutMs);

@@ -3,17 +3,17 @@
 // entry, the re-synchronising tick that enters the activity again, a page changed while
 // an entry waits, the port choice, the address and version it keeps, and its signals.
 #include "config/config_model.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "monitor/poll_cycle.h"
 #include "session/service_session.h"
-#include "sim_process.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 using namespace trv;
-using trv::test::SimProcess;
+using trv::test::InProcessModules;
 
 namespace {
 
@@ -41,11 +41,11 @@ PortMap portsTo(const QString &device) {
 class TestSession : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<ServiceSession> m_session;
 
     void startSim(const QStringList &args = {}) {
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"} + args);
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing"} + args);
         QVERIFY(m_sim->start());
         m_session = std::make_unique<ServiceSession>(Language::English);
         m_session->link().setPortMap(portsTo(m_sim->device()));

@@ -63,7 +63,7 @@ std::optional<LineReply> ModuleBus::handle(const QByteArray &frame)
     if (takers.isEmpty())
         return std::nullopt;
     if (m_trace)
-        printLine("rx " + frame.toHex());
+        trace("rx " + frame.toHex());
 
     QList<QByteArray> replies;
     int delayMs = 0;
@@ -77,8 +77,16 @@ std::optional<LineReply> ModuleBus::handle(const QByteArray &frame)
         return std::nullopt;
     LineReply out{replies.size() == 1 ? replies.constFirst() : collide(replies), delayMs};
     if (m_trace)
-        printLine("tx " + out.bytes.toHex());
+        trace("tx " + out.bytes.toHex());
     return out;
+}
+
+void ModuleBus::trace(const QByteArray &line) const
+{
+    if (m_traceSink)
+        m_traceSink(line);
+    else
+        printLine(line);
 }
 
 void ModuleBus::serve(PacedLine &line, RequestAssembler &assembler, QByteArrayView bytes,

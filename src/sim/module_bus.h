@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,8 +38,14 @@ public:
 
     // Runs the generators (one step each stepMs) and the clocks (in real time).
     void start();
-    // "rx HEX" for each request a module takes, "tx HEX" for each reply, on standard output.
-    void setTrace(bool on) { m_trace = on; }
+    // "rx HEX" for each request a module takes, "tx HEX" for each reply: on standard
+    // output, or to sink when one is given (modules in a test's own process).
+    using TraceSink = std::function<void(const QByteArray &line)>;
+    void setTrace(bool on, TraceSink sink = {})
+    {
+        m_trace = on;
+        m_traceSink = std::move(sink);
+    }
 
     const std::vector<std::unique_ptr<VirtualModule>> &modules() const { return m_modules; }
     // The first module now at this address; null when none is.
@@ -52,8 +59,11 @@ public:
     void serve(PacedLine &line, RequestAssembler &assembler, QByteArrayView bytes, qint64 atNs);
 
 private:
+    void trace(const QByteArray &line) const;
+
     std::vector<std::unique_ptr<VirtualModule>> m_modules;
     bool m_trace = false;
+    TraceSink m_traceSink;
     QTimer m_stepTimer;
     QTimer m_clockTimer;
 };

@@ -2,8 +2,8 @@
 // "Default" write and in which order, the refused rows, the pending command that waits
 // for a tick with two good reads, and ticks that never overlap.
 #include "calibration/adjust_cycle.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
-#include "sim_process.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,12 +11,12 @@
 
 using namespace trv;
 using namespace trv::calibration;
-using trv::test::SimProcess;
+using trv::test::InProcessModules;
 
 class TestCalibrationCycle : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<SerialLink> m_link;
     std::unique_ptr<AdjustCycle> m_cycle;
     QMap<int, QString> m_targets; // typed into TxtAdjDis; other rows keep their initial text
@@ -37,7 +37,7 @@ class TestCalibrationCycle : public QObject {
 
 private slots:
     void init() {
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"});
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing"});
         QVERIFY(m_sim->start());
         m_link = std::make_unique<SerialLink>();
         QCOMPARE(m_link->openDevice(m_sim->device()), PortState::Usable);

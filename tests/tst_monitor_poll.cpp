@@ -1,8 +1,8 @@
 // The polling tick against the virtual module: order of the exchanges, the pending
 // slots, the settings and their refusal, and the re-synchronisation.
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "monitor/poll_cycle.h"
-#include "sim_process.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,12 +10,12 @@
 
 using namespace trv;
 using namespace trv::monitor;
-using trv::test::SimProcess;
+using trv::test::InProcessModules;
 
 namespace {
 
 // Frames the module took, in order, from the trace lines ("rx 0105...").
-QStringList received(SimProcess &sim) {
+QStringList received(InProcessModules &sim) {
     sim.control("commands"); // flushes the trace lines printed before its answer
     QStringList frames;
     for (const QString &line : sim.trace()) {
@@ -40,7 +40,7 @@ const QString Version = "010300320001";
 class TestMonitorPoll : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<SerialLink> m_link;
     std::unique_ptr<PollCycle> m_poll;
     PollCycle::CounterInputs m_counterInputs;
@@ -48,7 +48,7 @@ private:
 
 private slots:
     void init() {
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--trace"});
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing", "--trace"});
         QVERIFY(m_sim->start());
         m_link = std::make_unique<SerialLink>();
         QCOMPARE(m_link->openDevice(m_sim->device()), PortState::Usable);

@@ -4,6 +4,7 @@
 #include "config/config_model.h"
 #include "config/config_transfer.h"
 #include "ctl_process.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "sim_process.h"
 
@@ -11,7 +12,7 @@
 #include <QTest>
 
 using namespace trv;
-using trv::test::SimProcess;
+using trv::test::VirtualModules;
 
 namespace {
 
@@ -41,7 +42,7 @@ QStringList flatten(const QList<ConfigModel::EncodedItem> &items)
     return out;
 }
 
-QStringList writesOf(SimProcess &sim)
+QStringList writesOf(VirtualModules &sim)
 {
     const QString answer = sim.control("writes");
     return answer.mid(3).split(' ', Qt::SkipEmptyParts);
@@ -52,13 +53,19 @@ QStringList writesOf(SimProcess &sim)
 class TestConfigTransfer : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<VirtualModules> m_sim;
     std::unique_ptr<SerialLink> m_link;
 
-    void startSim(int version)
+    // The module in this process; trv572-sim on a pseudo-terminal for a tool run as a
+    // process of its own.
+    enum class Where { InProcess, Trv572Sim };
+    void startSim(int version, Where where = Where::InProcess)
     {
-        m_sim = std::make_unique<SimProcess>(
-            QStringList{"--no-pacing", "--trace", "--version", QString::number(version)});
+        const QStringList args{"--no-pacing", "--trace", "--version", QString::number(version)};
+        if (where == Where::InProcess)
+            m_sim = std::make_unique<test::InProcessModules>(args);
+        else
+            m_sim = std::make_unique<test::SimProcess>(args);
         QVERIFY(m_sim->start());
         m_link = std::make_unique<SerialLink>();
         QCOMPARE(m_link->openDevice(m_sim->device()), PortState::Usable);
@@ -294,7 +301,7 @@ private slots:
 
     void cliReadThenWrite()
     {
-        startSim(20);
+        startSim(20, Where::Trv572Sim);
         m_link.reset(); // the command-line tool opens the port itself
         QCOMPARE(m_sim->control("set 75 555"), QString("ok"));
         QTemporaryDir dir;

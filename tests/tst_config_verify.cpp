@@ -5,17 +5,17 @@
 #include "config/config_model.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
-#include "sim_process.h"
 
 #include <QTest>
 
 using namespace trv;
-using trv::test::SimProcess;
+using trv::test::InProcessModules;
 
 namespace {
 
-QStringList writesOf(SimProcess &sim) {
+QStringList writesOf(InProcessModules &sim) {
     return sim.control("writes").mid(3).split(' ', Qt::SkipEmptyParts);
 }
 
@@ -24,12 +24,12 @@ QStringList writesOf(SimProcess &sim) {
 class TestConfigVerify : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<SerialLink> m_link;
     std::unique_ptr<ConfigModel> m_model;
 
     void startSim(int version) {
-        m_sim = std::make_unique<SimProcess>(
+        m_sim = std::make_unique<InProcessModules>(
             QStringList{"--no-pacing", "--version", QString::number(version)});
         QVERIFY(m_sim->start());
         m_link = std::make_unique<SerialLink>();

@@ -2,6 +2,7 @@
 // module with its own polling state, in rounds that stretch to what the line carries; a
 // configuration write taken by several modules at once stops at its garbled echo.
 #include "config/config_model.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "monitor/poll_cycle.h"
 #include "session/module_bus.h"
@@ -15,12 +16,12 @@
 #include <QTest>
 
 using namespace trv;
-using trv::test::SimProcess;
+using trv::test::VirtualModules;
 
 namespace {
 
 // The requests the module took since the trace was last cleared, as "ADDR/FUNC/START".
-QStringList requestsIn(SimProcess &sim) {
+QStringList requestsIn(VirtualModules &sim) {
     sim.control("writes"); // the trace lines come in ahead of an answer
     QStringList out;
     for (const QString &line : sim.trace()) {
@@ -41,12 +42,18 @@ QStringList requestsIn(SimProcess &sim) {
 class TestModuleBus : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<VirtualModules> m_sim;
     std::unique_ptr<ServiceSession> m_session;
 
+    // Where the modules run: in this process, or in trv572-sim behind a pseudo-terminal
+    // where a test measures the time the line and the rounds take.
+    enum class Where { InProcess, Trv572Sim };
     // The virtual modules listed, on one line behind COM1.
-    bool startLine(const QStringList &args) {
-        m_sim = std::make_unique<SimProcess>(args);
+    bool startLine(const QStringList &args, Where where = Where::InProcess) {
+        if (where == Where::InProcess)
+            m_sim = std::make_unique<test::InProcessModules>(args);
+        else
+            m_sim = std::make_unique<test::SimProcess>(args);
         if (!m_sim->start())
             return false;
         m_session = std::make_unique<ServiceSession>(Language::English);
@@ -140,7 +147,7 @@ private slots:
     // Rounds start every interval; a round longer than the interval is followed at once and
     // said once.
     void roundsKeepTheIntervalOrStretch() {
-        QVERIFY(startLine({"--no-pacing"}));
+        QVERIFY(startLine({"--no-pacing"}, Where::Trv572Sim));
         ModuleBus bus(*m_session, {1});
         bus.setInterval(300);
         QSignalSpy rounds(&bus, &ModuleBus::roundFinished);
@@ -161,7 +168,7 @@ private slots:
     void roundsStretchOnAPacedLine() {
         // At 9600 baud a tick of two reads takes about 0.16 s: 3 modules cannot be polled
         // every 100 ms.
-        QVERIFY(startLine({"--modules", "1,2,5"}));
+        QVERIFY(startLine({"--modules", "1,2,5"}, Where::Trv572Sim));
         ModuleBus bus(*m_session, {1, 2, 5});
         bus.setInterval(100);
         QSignalSpy rounds(&bus, &ModuleBus::roundFinished);

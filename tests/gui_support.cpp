@@ -43,9 +43,11 @@ PortMap portsTo(const QString &device) {
 }
 
 std::unique_ptr<gui::FrmMain> loadMain(app::AppValues &values, const app::AppPaths &paths,
-                                       const PortMap &ports) {
+                                       const PortMap &ports, Periods periods) {
     auto main = std::make_unique<gui::FrmMain>(values, paths);
     main->session().link().setPortMap(ports);
+    if (periods == Periods::Short)
+        main->session().setTimerIntervals(ShortIntervals);
     main->Form_Load();
     return main;
 }

@@ -5,6 +5,7 @@
 #include "frm_main.h"
 #include "link/port_map.h"
 #include "messages.h"
+#include "session/service_session.h"
 
 #include <QList>
 #include <QStringList>
@@ -41,10 +42,16 @@ app::AppValues userValues(int level, const QString &language);
 // machine's own ports can reach a test.
 PortMap portsTo(const QString &device = {});
 
+// How fast the window's four timers run: a tenth of the program's periods, so a live page
+// or "Adjust" ticks ten times a second, or the program's own (which one test holds).
+enum class Periods { Short, Program };
+constexpr ServiceSession::TimerIntervals ShortIntervals{100, 50, 100, 50};
+
 // The main window of the user in values, its files under paths, its ports in ports;
 // loaded, not yet shown.
 std::unique_ptr<gui::FrmMain> loadMain(app::AppValues &values, const app::AppPaths &paths,
-                                       const PortMap &ports = PortMap());
+                                       const PortMap &ports = PortMap(),
+                                       Periods periods = Periods::Short);
 
 // The control of parent with this objectName; a warning names it when there is none.
 template <typename T = QWidget> T *child(const QObject *parent, const QString &name) {

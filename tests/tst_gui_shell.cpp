@@ -396,6 +396,24 @@ private slots:
         QCOMPARE(child<QLabel>(english.get(), "Label55_0")->text(), QStringLiteral("TRV572"));
     }
 
+    // The periods the program runs its four timers at. Every other window test shortens
+    // them (test::loadMain), so a wrong period shows here and only here.
+    void timersRunAtTheProgramsPeriods_data() {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("Sample_Timer") << "Sample_Timer" << 1000;
+        QTest::newRow("Alarms_Timer") << "Alarms_Timer" << 500;
+        QTest::newRow("PCTime_Timer") << "PCTime_Timer" << 1000;
+        QTest::newRow("TmrAdjust") << "TmrAdjust" << 500;
+    }
+    void timersRunAtTheProgramsPeriods() {
+        QFETCH(QString, timer);
+        QFETCH(int, ms);
+        AppValues values = test::userValues(5, QStringLiteral("English"));
+        const auto main = test::loadMain(values, paths(), PortMap(), test::Periods::Program);
+        QCOMPARE(child<QTimer>(main.get(), timer)->interval(), ms);
+    }
+
     void pageEntry_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("inner");

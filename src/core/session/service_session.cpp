@@ -29,10 +29,10 @@ ServiceSession::ServiceSession(Language lang, QObject *parent)
     : QObject(parent), m_lang(lang), m_link(new SerialLink(this)),
       m_config(new ConfigModel(lang, this)), m_poll(new monitor::PollCycle(*m_link, this)),
       m_adjust(new calibration::AdjustCycle(*m_link, this)),
-      m_sampleTimer(makeTimer("Sample_Timer", 1000, this)),
-      m_alarmsTimer(makeTimer("Alarms_Timer", 500, this)),
-      m_pcTimeTimer(makeTimer("PCTime_Timer", 1000, this)),
-      m_adjustTimer(makeTimer("TmrAdjust", 500, this)) {
+      m_sampleTimer(makeTimer("Sample_Timer", TimerIntervals{}.sampleMs, this)),
+      m_alarmsTimer(makeTimer("Alarms_Timer", TimerIntervals{}.alarmsMs, this)),
+      m_pcTimeTimer(makeTimer("PCTime_Timer", TimerIntervals{}.pcTimeMs, this)),
+      m_adjustTimer(makeTimer("TmrAdjust", TimerIntervals{}.adjustMs, this)) {
     setObjectName(QStringLiteral("ServiceSession"));
     m_link->setModuleAddress(requests::DefaultModuleAddress);
     m_poll->setLanguage(lang);
@@ -184,6 +184,18 @@ void ServiceSession::end() {
 
 void ServiceSession::setSampleInterval(int ms) {
     m_sampleTimer->setInterval(ms);
+}
+
+ServiceSession::TimerIntervals ServiceSession::timerIntervals() const {
+    return {m_sampleTimer->interval(), m_alarmsTimer->interval(), m_pcTimeTimer->interval(),
+            m_adjustTimer->interval()};
+}
+
+void ServiceSession::setTimerIntervals(const TimerIntervals &intervals) {
+    m_sampleTimer->setInterval(intervals.sampleMs);
+    m_alarmsTimer->setInterval(intervals.alarmsMs);
+    m_pcTimeTimer->setInterval(intervals.pcTimeMs);
+    m_adjustTimer->setInterval(intervals.adjustMs);
 }
 
 // --- the configuration ---

@@ -71,6 +71,16 @@ public:
     // The period of Sample_Timer, one second unless a view asks for another (trv572ctl
     // monitor --interval).
     void setSampleInterval(int ms);
+    // The periods of the four timers: the defaults are the program's, which one test holds;
+    // the other tests shorten them so a page runs many ticks in little time.
+    struct TimerIntervals {
+        int sampleMs = 1000; // Sample_Timer: the polling tick
+        int alarmsMs = 500;  // Alarms_Timer: alarm lists and blinking
+        int pcTimeMs = 1000; // PCTime_Timer: the PC clock and the lamps
+        int adjustMs = 500;  // TmrAdjust: the calibration cycle
+    };
+    TimerIntervals timerIntervals() const;
+    void setTimerIntervals(const TimerIntervals &intervals);
 
     // --- the port ---
     // The port the activities open: a list entry ("COM3") or, from trv572ctl, a device path.

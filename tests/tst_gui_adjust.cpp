@@ -2,8 +2,8 @@
 // captions in both languages, a calibration seen end to end, the refusal warnings
 // that write nothing, and the spinners.
 #include "gui_support.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
-#include "sim_process.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,8 +18,8 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::InProcessModules;
 using trv::test::Messages;
-using trv::test::SimProcess;
 
 namespace {
 
@@ -31,7 +31,7 @@ class TestGuiAdjust : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     app::AppValues m_values;
     std::unique_ptr<FrmMain> m_main;
 
@@ -61,7 +61,7 @@ class TestGuiAdjust : public QObject {
 
 private slots:
     void init() {
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"});
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing"});
         QVERIFY(m_sim->start());
     }
     void cleanup() {

@@ -4,9 +4,9 @@
 #include "deliver_dialog.h"
 #include "file_faults.h"
 #include "gui_support.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "page_config_manager.h"
-#include "sim_process.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,8 +21,8 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::InProcessModules;
 using trv::test::Messages;
-using trv::test::SimProcess;
 
 namespace {
 
@@ -53,7 +53,9 @@ DeliverDialog *deliverDialog()
     return nullptr;
 }
 
-QStringList writesOf(SimProcess &sim) { return sim.control("writes").mid(3).split(' ', Qt::SkipEmptyParts); }
+QStringList writesOf(InProcessModules &sim) {
+    return sim.control("writes").mid(3).split(' ', Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -61,7 +63,7 @@ class TestGuiConfigManager : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<app::AppValues> m_values;
     std::unique_ptr<FrmMain> m_main;
 
@@ -81,7 +83,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--version", "20"});
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing", "--version", "20"});
         QVERIFY(m_sim->start());
     }
     void cleanup()

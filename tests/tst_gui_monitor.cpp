@@ -2,9 +2,9 @@
 // objectName, commands and settings reach the module, a silent module greys the readings
 // without a dialog, and the Engine Run and Date buttons refuse what cannot be sent.
 #include "gui_support.h"
+#include "in_process_modules.h"
 #include "live_monitor.h"
 #include "monitor_widgets.h"
-#include "sim_process.h"
 #include "trend_chart.h"
 
 #include <QDateEdit>
@@ -33,7 +33,7 @@ class TestGuiMonitor : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::SimProcess> m_sim;
+    std::unique_ptr<test::InProcessModules> m_sim;
     std::unique_ptr<Messages> m_messages;
     std::unique_ptr<AppValues> m_values;
     std::unique_ptr<FrmMain> m_main;
@@ -84,7 +84,7 @@ class TestGuiMonitor : public QObject {
 private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_sim = std::make_unique<test::SimProcess>(QStringList{"--no-pacing"});
+        m_sim = std::make_unique<test::InProcessModules>(QStringList{"--no-pacing"});
         QVERIFY(m_sim->start());
         m_messages = std::make_unique<Messages>();
     }
@@ -334,6 +334,10 @@ private slots:
             }
         };
         Paints page, reading;
+        // The page entry left layouts and paints to do (a layout pass posts the paint it
+        // needs); they are not what is counted.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         child("SSTab9_Page0")->installEventFilter(&page);
         auto *label = child<QLabel>("GRunTime_Label");
         label->installEventFilter(&reading);
@@ -436,7 +440,9 @@ private slots:
         QFETCH(QString, sent);
         QCOMPARE(heard("commands", 1), QStringList{sent});
         QTRY_COMPARE_WITH_TIMEOUT(lampOf(child(lamp)), LampColour::Red, 5000);
-        QCOMPARE(heard("commands", 1, 1500), QStringList());
+        // The ticks that follow send nothing more.
+        QCOMPARE(heard("commands", 1, 5 * m_main->session().timerIntervals().sampleMs),
+                 QStringList());
     }
 
     void silentModuleGreysReadingsUntilItAnswers() {
@@ -453,11 +459,15 @@ private slots:
         QVERIFY(m_main->session().resyncPending());
 
         QVERIFY(m_sim->control("plug").startsWith("ok"));
+        QSignalSpy ticks(&poll(), &monitor::PollCycle::tickFinished);
         QElapsedTimer back;
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(!speed->property("stale").toBool(), 5000);
-        // One re-synchronising tick and one polling tick, a second apart.
-        QVERIFY2(back.elapsed() < 2600, qPrintable(QString::number(back.elapsed())));
+        // One re-synchronising tick and one polling tick, one period apart, and no time-out
+        // waited on the way.
+        QVERIFY2(ticks.count() <= 2, qPrintable(QString::number(ticks.count())));
+        const int period = m_main->session().timerIntervals().sampleMs;
+        QVERIFY2(back.elapsed() < 2 * period + 600, qPrintable(QString::number(back.elapsed())));
         QVERIFY(!m_main->session().resyncPending());
         QVERIFY(m_messages->seen.isEmpty());
     }
@@ -551,7 +561,9 @@ private slots:
             QCOMPARE(m_messages->seen[0].icon, QMessageBox::Warning);
             QCOMPARE(poll().Counter_Set_Pending, uint8_t(0));
             QCOMPARE(poll().Clock_Set_Pending, uint8_t(0));
-            QCOMPARE(heard("writes", 1, 2500), QStringList());
+            // Nothing is sent at the ticks that follow.
+            QCOMPARE(heard("writes", 1, 5 * m_main->session().timerIntervals().sampleMs),
+                     QStringList());
         }
     }
 

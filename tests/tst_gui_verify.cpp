@@ -5,9 +5,9 @@
 #include "config_commands.h"
 #include "frm_compare.h"
 #include "gui_support.h"
+#include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "page_config_manager.h"
-#include "sim_process.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +21,8 @@
 
 using namespace trv;
 using namespace trv::gui;
+using trv::test::InProcessModules;
 using trv::test::Messages;
-using trv::test::SimProcess;
 
 namespace {
 
@@ -63,12 +63,13 @@ class TestGuiVerify : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<app::AppValues> m_values;
     std::unique_ptr<FrmMain> m_main;
 
     void startSim(const QString &version = "20") {
-        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--version", version});
+        m_sim =
+            std::make_unique<InProcessModules>(QStringList{"--no-pacing", "--version", version});
         QVERIFY(m_sim->start());
     }
     FrmMain &openMain(const QString &language = "English") {

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Debian 12 packages for building, testing, packaging and running under a virtual display.
+# Debian 12 packages for building, testing and packaging; with --run also what showing the
+# window needs (a virtual display when there is none, fonts for the Chinese captions).
+#   build and tests: cmake g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
+#     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber),
+#     qt6-qpa-plugins (the tests' offscreen windows), qt6-translations-l10n (Qt's own
+#     buttons in Chinese, tested)
+#   package: dpkg-dev and file (the library dependencies), appstream, lintian,
+#     desktop-file-utils (scripts/package-check.sh)
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+run=()
+[ "${1:-}" = "--run" ] && run=(xvfb xauth fonts-noto-cjk)
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
-    cmake g++ make ccache pkg-config ca-certificates file dpkg-dev \
+    cmake g++ make ccache pkg-config file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
-    appstream lintian desktop-file-utils \
-    xvfb xauth fonts-noto-cjk xdotool imagemagick poppler-utils >/dev/null
+    appstream lintian desktop-file-utils "${run[@]}" >/dev/null

@@ -36,7 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-$SUDO apt-get install -y -qq "./$deb" >/dev/null
+# Without its recommended fonts and translations: the programs must run on what it depends on.
+$SUDO apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
 for program in trv572 trv572ctl trv572-sim; do
     [ "$(command -v "$program")" = "/usr/bin/$program" ] ||
         { echo "package-check: $program is not installed in /usr/bin" >&2; exit 1; }

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test.
+# Installs, builds and runs every test, in a few minutes on two cores: a build without
+# debug information at -O1 (the tests run as fast as at -O3 and it compiles sooner), in
+# unity batches with precompiled test headers, through ccache; the tests run four per core,
+# since most of them wait on a line or a timer rather than compute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
+jobs=$(nproc)
+# ccache may keep objects compiled with the precompiled headers.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DTRV572_FAST_CLEAN_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$((jobs * 4))"

@@ -424,7 +424,14 @@ void ConfigCommands::refuseUnstorable(const char *titleKey, const Failure &why)
 
 void ConfigCommands::showWriteStopped(const Failure &why) {
     const Language lang = m_session.language();
-    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), why.text(lang),
+    // The reason reads as a clause after "trv572ctl: "; a message box shows it as a sentence.
+    QString text = why.text(lang);
+    if (lang == Language::English && !text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+    }
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), text,
                            QMessageBox::Ok});
 }
 

@@ -47,6 +47,11 @@ test "$(QT_QPA_PLATFORM=offscreen /usr/bin/trv572 --version)" = "trv572 $version
 test -f /etc/trv572/masters.conf
 /usr/bin/trv572ctl paths | grep -qx "masters.conf	/etc/trv572/masters.conf"
 test -f /usr/share/man/man1/trv572ctl.1.gz
+# The command-line tool loads no graphical library; its PDF reports come from the printer.
+! ldd /usr/bin/trv572ctl | grep -q libQt6Gui ||
+    { echo "package-check: trv572ctl links the graphical part of Qt" >&2; exit 1; }
+/usr/bin/trv572ctl report -o "$work/defaults.pdf" defaults
+test "$(head -c 4 "$work/defaults.pdf")" = "%PDF"
 
 # The installed virtual module and the installed tool, over a pseudo-terminal.
 /usr/bin/trv572-sim --link "$work/tty" --no-pacing --module-version 19 </dev/null >"$work/sim.out" &

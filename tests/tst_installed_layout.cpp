@@ -104,7 +104,7 @@ private slots:
 
         for (const char *file :
              {"usr/bin/trv572", "usr/bin/trv572ctl", "usr/bin/trv572-sim",
-              "usr/share/applications/trv572.desktop",
+              "usr/libexec/trv572/trv572-report-pdf", "usr/share/applications/trv572.desktop",
               "usr/share/icons/hicolor/scalable/apps/trv572.svg",
               "usr/share/icons/hicolor/16x16/apps/trv572.png",
               "usr/share/icons/hicolor/256x256/apps/trv572.png", "usr/share/man/man1/trv572.1.gz",
@@ -133,6 +133,17 @@ private slots:
                  qPrintable(installed));
         QVERIFY2(installed.contains("\npw.dat\t" + root.path() + "/home/data/trv572/pw.dat\n"),
                  qPrintable(installed));
+
+        // The installed tool prints a PDF through the installed printer program, and loads
+        // no graphical library itself.
+        const QString pdf = root.filePath("report.pdf");
+        QCOMPARE(runIn(root.path(), ctl, {"report", "-o", pdf, "defaults"}), QString());
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.read(4) == "%PDF");
+        const QString libraries = runIn(root.path(), "ldd", {ctl});
+        QVERIFY2(libraries.contains("libQt6Core") && !libraries.contains("libQt6Gui"),
+                 qPrintable(libraries));
 
         // A copy of the program outside an installation keeps both beside itself.
         const QString portable = root.filePath("portable");

@@ -5,6 +5,7 @@
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
 #include "config_report.h"
+#include "pdf/pdf_print.h"
 #include "deliver_dialog.h"
 #include "files/safe_file.h"
 #include "frm_compare.h"
@@ -405,8 +406,10 @@ void ConfigCommands::saveReport(const QString &path)
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString html = report::reportHtml(*image, Coverage::all(), info);
-    const std::optional<QByteArray> bytes =
-        report::renderReport(report::formatOf(path), html, &failure);
+    // The window has the graphical part of Qt: it prints a PDF itself.
+    const std::optional<QByteArray> bytes = report::formatOf(path) == report::Format::Pdf
+                                                ? report::printPdf(html, &failure)
+                                                : report::renderReport(report::Format::Html, html, &failure);
     // Whole or not at all, as the configuration files.
     if (bytes && files::writeFileSafely(path, *bytes, &failure))
         return;

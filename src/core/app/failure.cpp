@@ -69,10 +69,9 @@ constexpr FailureRow Rows[] = {
       "answered the broadcast at once; connect the module alone and write again",
       "写入在寄存器 %1 处停止：其回应已损坏，"
       "可能有多个模块同时应答了广播写入；请只连接要写入的模块后再写入"}},
-    {FailureCode::PdfNeedsGui,
-     0,
-     {"a PDF needs the graphical part of Qt, which is not running",
-      "生成 PDF 需要 Qt 的图形部分，但它未运行"}},
+    {FailureCode::PdfPrinter,
+     2,
+     {"the PDF printer %1 did not print: %2", "PDF 打印程序 %1 未能打印：%2"}},
     {FailureCode::PdfNotPrinted, 0, {"the PDF could not be printed", "无法打印 PDF"}},
 };
 

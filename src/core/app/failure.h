@@ -42,7 +42,7 @@ enum class FailureCode {
     SharedLineEcho, //
     EchoCollision,  // the register whose echo came garbled
     // Reports.
-    PdfNeedsGui,   //
+    PdfPrinter,    // the printer program, the system's or its own words
     PdfNotPrinted, //
 };
 

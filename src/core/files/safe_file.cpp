@@ -421,8 +421,13 @@ bool appendToFile(const QString &path, const QByteArray &bytes, Failure *error, 
         } else if (errno != ENOENT) {
             return fail(error, systemError(errno));
         }
-        const int fd = openFile(native, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | noFollow,
-                                access == Access::Private ? 0600 : 0666);
+        const int flags = O_APPEND | O_CREAT | O_NONBLOCK | noFollow;
+        const mode_t permissions = access == Access::Private ? 0600 : 0666;
+        // Read access only to look at the last byte; a file we may append to but not read
+        // is appended to all the same.
+        int fd = openFile(native, O_RDWR | flags, permissions);
+        if (fd < 0 && errno == EACCES)
+            fd = openFile(native, O_WRONLY | flags, permissions);
         if (fd < 0)
             return fail(error, systemError(errno));
         Fd file(fd);
@@ -440,12 +445,14 @@ bool appendToFile(const QString &path, const QByteArray &bytes, Failure *error, 
                                         : Failure{FailureCode::Locked,
                                                   {QString::number(AppendLockWaitSeconds)}});
         }
-        struct stat named;
-        if (attempt < 3 && ::fstat(fd, &st) == 0 && ::stat(native.constData(), &named) == 0 &&
-            (named.st_dev != st.st_dev || named.st_ino != st.st_ino))
-            continue;
         if (::fstat(fd, &st) != 0)
             return fail(error, systemError(errno));
+        struct stat named;
+        const bool gone = ::stat(native.constData(), &named) != 0
+                              ? errno == ENOENT
+                              : named.st_dev != st.st_dev || named.st_ino != st.st_ino;
+        if (gone && attempt < 3)
+            continue;
         const off_t before = st.st_size;
 
         QByteArray data = bytes;

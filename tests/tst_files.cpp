@@ -56,8 +56,8 @@ test::CtlRun runCtlLimited(const QStringList &args, rlim_t fileLimit = 0) {
 // A line of appender station of number n, of a length that differs from line to line, so
 // two lines mixed or cut show.
 QByteArray stationLine(int station, int n) {
-    const QByteArray head = "station " + QByteArray::number(station) + " line " +
-                            QByteArray::number(n) + " ";
+    const QByteArray head =
+        "station " + QByteArray::number(station) + " line " + QByteArray::number(n) + " ";
     return head + QByteArray((n * 397) % 6000, char('a' + station)) + '\n';
 }
 
@@ -398,8 +398,7 @@ private slots:
         QTest::addColumn<bool>("onTheWay"); // the link leads to a folder on the way
         QTest::addColumn<bool>("followed");
         const int root = 0, nobody = int(test::NobodyId), other = 12345;
-        QTest::newRow("sticky shared, another's link")
-            << 01777 << root << nobody << false << false;
+        QTest::newRow("sticky shared, another's link") << 01777 << root << nobody << false << false;
         QTest::newRow("sticky shared, another's link to a folder")
             << 01777 << root << nobody << true << false;
         QTest::newRow("sticky shared of a third user, another's link")
@@ -482,10 +481,9 @@ private slots:
         }
         const mode_t saved = ::umask(0);
         Failure error;
-        const bool ok = way == "atomic"
-                            ? writeFileSafely(path, "secret", &error, WriteMode::Atomic,
-                                              Access::Private)
-                            : appendToFile(path, "secret", &error, Access::Private);
+        const bool ok = way == "atomic" ? writeFileSafely(path, "secret", &error, WriteMode::Atomic,
+                                                          Access::Private)
+                                        : appendToFile(path, "secret", &error, Access::Private);
         ::umask(saved);
         QVERIFY2(ok, qPrintable(english(error)));
         QCOMPARE(modeOf(path), mode);

@@ -30,8 +30,7 @@ constexpr FailureRow Rows[] = {
      {"only %1 of %2 bytes could be written", "%2 字节中只写入了 %1 字节"}},
     {FailureCode::Locked,
      1,
-     {"another program has held it locked for more than %1 s",
-      "另一个程序锁定它已超过 %1 秒"}},
+     {"another program has held it locked for more than %1 s", "另一个程序锁定它已超过 %1 秒"}},
     {FailureCode::ForeignLink,
      1,
      {"%1 is a symbolic link of another user in a folder everyone may write to (sticky): it is "

@@ -35,8 +35,7 @@ QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
     return lines;
 }
 
-bool saveWhole(const QString &path, const QByteArray &text, Failure *error,
-               files::Access access) {
+bool saveWhole(const QString &path, const QByteArray &text, Failure *error, files::Access access) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A writable file in a read-only directory is still updated, in place.
     return files::writeFileSafely(path, text, error, files::WriteMode::AtomicOrInPlace, access);
@@ -136,8 +135,7 @@ bool changePassword(const QString &path, int lineNo, const QString &password, Fi
     }
     lines[lineNo - 1] = *stored;
     Failure error;
-    if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error,
-                   files::Access::Private)) {
+    if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error, files::Access::Private)) {
         *issue = {FileProblem::CannotWrite, path, error, {}};
         return false;
     }

@@ -185,8 +185,8 @@ bool linksAllowed(const QByteArray &path, int *links, Failure *error, bool *last
         if (i == lastPart && lastIsLink)
             *lastIsLink = true;
         struct stat folder;
-        const bool shared = ::stat(at.constData(), &folder) == 0 &&
-                            (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+        const bool shared = ::stat(at.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                            (folder.st_mode & S_IWOTH);
         if (shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid)
             return fail(error, {FailureCode::ForeignLink, {QFile::decodeName(next)}});
         QByteArray target = linkTarget(next);
@@ -230,7 +230,7 @@ bool lockForAppend(int fd, int *code) {
             return false;
         }
         // Another append holds it for one write and one sync: a few milliseconds.
-        const struct timespec pause {0, 10'000'000};
+        const struct timespec pause { 0, 10'000'000 };
         ::nanosleep(&pause, nullptr);
     }
 }
@@ -292,8 +292,8 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
-                     WriteMode mode, Access access) {
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error, WriteMode mode,
+                     Access access) {
     // The target is then found here, not by the kernel, so its rule is checked here.
     int noFollow = 0;
     if (!checkLinks(QFile::encodeName(path), error, &noFollow))
@@ -457,8 +457,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes, Failure *error, 
 
         QByteArray data = bytes;
         char last = '\n';
-        if (!data.isEmpty() && before > 0 && ::pread(fd, &last, 1, before - 1) == 1 &&
-            last != '\n')
+        if (!data.isEmpty() && before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n')
             data.prepend('\n');
         // Cuts off what this append wrote, so a record that did not fit leaves no part line.
         const auto undo = [&](const Failure &why) {
@@ -520,8 +519,8 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
-                     WriteMode mode, Access) {
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error, WriteMode mode,
+                     Access) {
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         return fail(error, notRegular());
     QSaveFile file(path);

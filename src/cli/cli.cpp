@@ -6,6 +6,7 @@
 #include "config/qcf_file.h"
 #include "files/safe_file.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -57,6 +58,22 @@ int fail(const QString &message, int code)
 
 void note(const QString &message) { cmdline::Console::instance().note(message); }
 
+void notePortFileProblems(const PortMap &map)
+{
+    // Every link reads the map; each skipped file is named once a run.
+    static QStringList named;
+    for (const PortFileProblem &problem : map.problems()) {
+        if (named.contains(problem.path))
+            continue;
+        named << problem.path;
+        // Shown also with --quiet: without the file a COM number may lead to another device.
+        cmdline::Console::instance().error(
+            QStringLiteral("%1: ignoring %2: %3")
+                .arg(QLatin1String(ProgramName), QDir::toNativeSeparators(problem.path),
+                     problem.reason.text(Language::English)));
+    }
+}
+
 QString portStateText(PortState state, const QString &device)
 {
     switch (state) {
@@ -87,6 +104,7 @@ std::shared_ptr<TrafficLog> traceLog()
 bool openSession(ServiceSession &session, const Options &options, QString *error)
 {
     SerialLink &link = session.link();
+    notePortFileProblems(link.portMap());
     // --address is the module's address, whatever a configuration loaded before says.
     session.setModuleAddress(uint8_t(options.address));
     // A run keeps its traffic only when --trace asks for it.

@@ -32,6 +32,7 @@ int runPorts(const Options &options, const QStringList &args)
     if (!args.isEmpty())
         return fail("ports takes no arguments", ExitUsage);
     SerialLink link;
+    notePortFileProblems(link.portMap());
     QTextStream out(stdout);
     const QStringList ports = link.Enumerate_Ports();
     for (const QString &entry : ports) {

@@ -29,33 +29,18 @@ struct WriteArgs {
     QString report;
 };
 
-// A record can hold many thousand units; beyond this it is time for a new file.
-constexpr qint64 RecordLimit = 64 * 1024 * 1024;
-
-// The record is rewritten whole through the safe-file helper, so a failure keeps every
-// earlier line; one that cannot be stored fails the command.
+// The line is appended in place under a lock, so stations sharing one record lose none of
+// each other's lines; one that cannot be stored whole fails the command and leaves the
+// earlier lines as they were.
 bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     if (path == QLatin1String("-"))
         return writeFile(path, line, error);
-    QByteArray content;
     Failure why;
-    const auto fail = [&] {
+    if (!files::appendToFile(path, line, &why)) {
         *error = QStringLiteral("cannot append to the record %1: %2")
                      .arg(path, why.text(Language::English));
         return false;
-    };
-    switch (files::readRegularFile(path, RecordLimit, &content, &why)) {
-    case files::ReadStatus::Read:
-    case files::ReadStatus::Missing:
-        break;
-    case files::ReadStatus::Failed:
-        return fail();
     }
-    // A last line cut short by someone else stays a line of its own.
-    if (!content.isEmpty() && !content.endsWith('\n'))
-        content += '\n';
-    if (!files::writeFileSafely(path, content + line, &why))
-        return fail();
     return true;
 }
 

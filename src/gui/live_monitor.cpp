@@ -42,8 +42,11 @@ template <typename Page> Page *fillInnerPage(QTabWidget *tabs, int index) {
     return page;
 }
 
-// The keys of the Remote_Command elements in the event log.
-const char *const CommandKeys[] = {"start", "stop", "test", "auto", "manual"};
+// The key of a Remote_Command element in the event log; empty for no element.
+QString commandKey(int bit) {
+    static const char *const Keys[] = {"start", "stop", "test", "auto", "manual"};
+    return bit >= 0 && bit < int(std::size(Keys)) ? QLatin1String(Keys[bit]) : QString();
+}
 
 void setList(QListWidget *list, const QStringList &entries) {
     QStringList now;
@@ -106,75 +109,14 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     // Values edited between the click and the tick can still be refused there.
     connect(&m_poll, &PollCycle::settingRefused, this,
             [this](PollCycle::Setting setting, const QString &message) {
-                const bool clock = setting == PollCycle::Setting::ClockFromPickers ||
-                                   setting == PollCycle::Setting::ClockFromPc;
-                setOutcome(clock ? PollCycle::Slot::Clock : PollCycle::Slot::Counter, {}, false);
+                setOutcome(PollCycle::slotOf(setting), {}, false);
                 refuse(message);
             });
 
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { m_poll.Remote_Command_Click(i); });
-    // Any page entry: nothing has answered on it yet.
-    connect(&m_session, &ServiceSession::pageEntered, this, [this] { setCommandsReady(false); });
-    const std::pair<PollCycle::Slot, RequestWait *> waits[] = {
-        {PollCycle::Slot::RemoteCommand, m_page.Remote_Wait},
-        {PollCycle::Slot::Counter, engineRun->RunSet_Wait},
-        {PollCycle::Slot::Clock, moduleDate->ClockSet_Wait},
-    };
-    for (const auto &[slot, wait] : waits)
-        connect(wait->cancel, &QPushButton::clicked, this,
-                [this, slot = slot] { cancelRequest(slot); });
-    connect(&m_poll, &PollCycle::requestsChanged, this, &LiveMonitor::showRequests);
-    connect(&m_poll, &PollCycle::remoteCommandSent, this,
-            [this](int bit, bool echoed, const QDateTime &at) {
-                const Language lang = m_session.language();
-                const QString name = commandName(bit);
-                const QString time = at.toString(QStringLiteral("HH:mm:ss"));
-                setOutcome(PollCycle::Slot::RemoteCommand,
-                           app::tx(echoed ? "request.sent" : "request.notConfirmed", lang)
-                               .arg(name, time),
-                           !echoed);
-                if (bit >= 0 && bit < 5)
-                    showEvents({m_events.command(
-                        at, QLatin1String(CommandKeys[bit]),
-                        echoed ? name : app::tx("event.notConfirmed", lang).arg(name))});
-            });
-    connect(&m_poll, &PollCycle::remoteCommandDropped, this, [this](int bit) {
-        const Language lang = m_session.language();
-        const QString name = commandName(bit);
-        setOutcome(PollCycle::Slot::RemoteCommand,
-                   app::tx("request.dropped", lang).arg(name, boundText()), true);
-        if (bit >= 0 && bit < 5)
-            showEvents({m_events.commandNotSent(
-                QDateTime::currentDateTime(), QLatin1String(CommandKeys[bit]),
-                app::tx("event.noAnswer", lang).arg(name, boundText()))});
-    });
-    connect(&m_poll, &PollCycle::settingWritten, this,
-            [this](PollCycle::Setting setting, int written, int total) {
-                const bool whole = written == total;
-                const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-                const PollCycle::Slot slot = setting == PollCycle::Setting::RunTime ||
-                                                     setting == PollCycle::Setting::Starts
-                                                 ? PollCycle::Slot::Counter
-                                                 : PollCycle::Slot::Clock;
-                setOutcome(slot,
-                           app::tx(whole ? "request.sent" : "request.notConfirmed",
-                                   m_session.language())
-                               .arg(settingName(setting), time),
-                           !whole);
-            });
-    connect(&m_poll, &PollCycle::settingDropped, this,
-            [this](PollCycle::Setting setting, PollCycle::Drop why) {
-                const Language lang = m_session.language();
-                const bool clock = setting == PollCycle::Setting::ClockFromPickers ||
-                                   setting == PollCycle::Setting::ClockFromPc;
-                const QString text =
-                    why == PollCycle::Drop::Superseded
-                        ? app::tx("request.superseded", lang).arg(settingName(setting))
-                        : app::tx("request.dropped", lang).arg(settingName(setting), boundText());
-                setOutcome(clock ? PollCycle::Slot::Clock : PollCycle::Slot::Counter, text, true);
-            });
+    bindRequests();
     for (int i = 0; i < 2; ++i)
         connect(m_page.Change_LN_Command[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { m_poll.Change_LN_Command_Click(i); });
@@ -266,7 +208,7 @@ void LiveMonitor::showRecording() {
                                 .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(s % 60, 2, 10, QLatin1Char('0'));
     const QString size = QLocale().formattedDataSize(m_recorder.bytesWritten());
-    const char *key = !on ? "record.saved"
+    const char *key = !on                                            ? "record.saved"
                       : m_recordedLink == QLatin1String("no_answer") ? "record.activeNoAnswer"
                       : m_recordedLink == QLatin1String("port_lost") ? "record.activePortLost"
                       : m_recordedLink == QLatin1String("not_open")  ? "record.activeNotOpen"
@@ -322,6 +264,65 @@ void LiveMonitor::Export_Events_Command_Click() {
                                       QMessageBox::Ok});
 }
 
+// --- requests waiting for the module ---
+
+std::array<std::pair<PollCycle::Slot, RequestWait *>, 3> LiveMonitor::requestViews() const {
+    return {{{PollCycle::Slot::RemoteCommand, m_page.Remote_Wait},
+             {PollCycle::Slot::Counter, engineRun->RunSet_Wait},
+             {PollCycle::Slot::Clock, moduleDate->ClockSet_Wait}}};
+}
+
+void LiveMonitor::bindRequests() {
+    // Any page entry: nothing has answered on it yet.
+    connect(&m_session, &ServiceSession::pageEntered, this, [this] { setCommandsReady(false); });
+    for (const auto &[slot, wait] : requestViews())
+        connect(wait->cancel, &QPushButton::clicked, this,
+                [this, slot = slot] { cancelRequest(slot); });
+    connect(&m_poll, &PollCycle::requestsChanged, this, &LiveMonitor::showRequests);
+    connect(&m_poll, &PollCycle::remoteCommandSent, this,
+            [this](int bit, bool echoed, const QDateTime &at) {
+                const Language lang = m_session.language();
+                const QString name = commandName(bit);
+                const QString time = at.toString(QStringLiteral("HH:mm:ss"));
+                setOutcome(
+                    PollCycle::Slot::RemoteCommand,
+                    app::tx(echoed ? "request.sent" : "request.notConfirmed", lang).arg(name, time),
+                    !echoed);
+                if (const QString key = commandKey(bit); !key.isEmpty())
+                    showEvents({m_events.command(
+                        at, key, echoed ? name : app::tx("event.notConfirmed", lang).arg(name))});
+            });
+    connect(&m_poll, &PollCycle::remoteCommandDropped, this, [this](int bit) {
+        const Language lang = m_session.language();
+        const QString name = commandName(bit);
+        setOutcome(PollCycle::Slot::RemoteCommand,
+                   app::tx("request.dropped", lang).arg(name, boundText()), true);
+        if (const QString key = commandKey(bit); !key.isEmpty())
+            showEvents(
+                {m_events.commandNotSent(QDateTime::currentDateTime(), key,
+                                         app::tx("event.noAnswer", lang).arg(name, boundText()))});
+    });
+    connect(&m_poll, &PollCycle::settingWritten, this,
+            [this](PollCycle::Setting setting, int written, int total) {
+                const bool whole = written == total;
+                const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+                setOutcome(
+                    PollCycle::slotOf(setting),
+                    app::tx(whole ? "request.sent" : "request.notConfirmed", m_session.language())
+                        .arg(settingName(setting), time),
+                    !whole);
+            });
+    connect(&m_poll, &PollCycle::settingDropped, this,
+            [this](PollCycle::Setting setting, PollCycle::Drop why) {
+                const Language lang = m_session.language();
+                const QString text =
+                    why == PollCycle::Drop::Superseded
+                        ? app::tx("request.superseded", lang).arg(settingName(setting))
+                        : app::tx("request.dropped", lang).arg(settingName(setting), boundText());
+                setOutcome(PollCycle::slotOf(setting), text, true);
+            });
+}
+
 // --- clicks ---
 
 void LiveMonitor::setCommandsReady(bool ready) {
@@ -374,12 +375,7 @@ void LiveMonitor::showRequests() {
     const Language lang = m_session.language();
     // Re-synchronising, or the last tick's reads failed: the module is away.
     const bool away = m_poll.Resync_Pending || m_poll.isStale();
-    const std::pair<PollCycle::Slot, RequestWait *> rows[] = {
-        {PollCycle::Slot::RemoteCommand, m_page.Remote_Wait},
-        {PollCycle::Slot::Counter, engineRun->RunSet_Wait},
-        {PollCycle::Slot::Clock, moduleDate->ClockSet_Wait},
-    };
-    for (const auto &[slot, view] : rows) {
+    for (const auto &[slot, view] : requestViews()) {
         const QString name = pendingName(slot);
         const Outcome &outcome = m_outcome[size_t(slot)];
         if (name.isEmpty())
@@ -399,9 +395,9 @@ void LiveMonitor::cancelRequest(PollCycle::Slot slot) {
     if (!m_poll.cancelRequest(slot))
         return;
     const Language lang = m_session.language();
-    if (slot == PollCycle::Slot::RemoteCommand && bit && *bit >= 0 && *bit < 5)
-        showEvents({m_events.commandNotSent(QDateTime::currentDateTime(),
-                                            QLatin1String(CommandKeys[*bit]),
+    if (const QString key = bit ? commandKey(*bit) : QString();
+        slot == PollCycle::Slot::RemoteCommand && !key.isEmpty())
+        showEvents({m_events.commandNotSent(QDateTime::currentDateTime(), key,
                                             app::tx("event.cancelled", lang).arg(name))});
     setOutcome(slot, app::tx("request.cancelled", lang).arg(name), false);
 }

@@ -21,6 +21,7 @@ class EditConfigPage;
 class EngineRunPage;
 class ModuleDatePage;
 class RemoteSupervisionPage;
+class RequestWait;
 class TrendChart;
 
 // The views of the session's polling: shows what it reads on " Remote supervision " and
@@ -74,6 +75,10 @@ private:
     void takeSnapshot(const monitor::ReadingSnapshot &snapshot);
     void showEvents(const std::vector<monitor::Event> &events);
     void showRecording();
+    // Shows the requests waiting for the module and how each ended; Cancel withdraws one.
+    void bindRequests();
+    // Each slot with the view beside its buttons.
+    std::array<std::pair<monitor::PollCycle::Slot, RequestWait *>, 3> requestViews() const;
     // The remote buttons take clicks once the module answered after the page entry.
     void setCommandsReady(bool ready);
     void showRequests();

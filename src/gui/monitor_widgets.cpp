@@ -206,8 +206,8 @@ RequestWait::RequestWait(const char *labelName, const char *cancelName, QWidget 
 
 void RequestWait::showState(const QString &text, bool cancellable, bool attention) {
     label->setText(text);
-    const QString style = attention ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }")
-                                    : QString();
+    const QString style =
+        attention ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }") : QString();
     if (label->styleSheet() != style)
         label->setStyleSheet(style);
     cancel->setVisible(cancellable && !text.isEmpty());

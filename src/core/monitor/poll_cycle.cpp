@@ -31,7 +31,6 @@ PollCycle::PollCycle(SerialLink &link, QObject *parent)
         });
         m_boundTimer[slotIndex(slot)] = timer;
         unbind(slot); // a slot filled without a click has no bound
-
     }
     connect(&m_link, &SerialLink::portLost, this, [this] { m_portLost = true; });
     connect(&m_link, &SerialLink::openChanged, this, [this](bool open) {
@@ -379,7 +378,7 @@ void PollCycle::serveSetting() {
 
     if (!setting)
         return;
-    const Slot slot = Counter_Set_Pending > 0 ? Slot::Counter : Slot::Clock;
+    const Slot slot = slotOf(*setting);
     beginSending(slot);
     const WritePlan plan = planFor(*setting);
     int written = 0;

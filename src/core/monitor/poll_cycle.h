@@ -89,6 +89,10 @@ public:
     // Withdraws the request of a slot; false when there is none or it is on the line now.
     bool cancelRequest(Slot slot);
 
+    static constexpr Slot slotOf(Setting setting) {
+        return setting == Setting::RunTime || setting == Setting::Starts ? Slot::Counter
+                                                                         : Slot::Clock;
+    }
     // The request a slot holds, or nullopt: the command's bit, or the setting.
     std::optional<int> pendingCommand() const;
     std::optional<Setting> pendingSetting(Slot slot) const;

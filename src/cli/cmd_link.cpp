@@ -4,8 +4,7 @@
 #include "link/port_watch.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
-
-#include <QTextStream>
+#include "cmdline/console.h"
 
 namespace trv::cli {
 namespace {
@@ -32,7 +31,7 @@ int runPorts(const Options &options, const QStringList &args)
     if (!args.isEmpty())
         return fail("ports takes no arguments", ExitUsage);
     SerialLink link;
-    QTextStream out(stdout);
+    cmdline::Print out;
     const QStringList ports = link.Enumerate_Ports();
     for (const QString &entry : ports) {
         const QString device = link.portMap().device(comNumberOf(entry));
@@ -63,7 +62,7 @@ int runVersion(const Options &options, const QStringList &args)
     const auto version = versionNumberText(reg);
     if (!version)
         return fail("version read: " + notAVersionText(reg));
-    QTextStream(stdout) << *version << '\n';
+    cmdline::Print() << *version << '\n';
     return ExitOk;
 }
 

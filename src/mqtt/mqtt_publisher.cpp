@@ -6,7 +6,10 @@
 #include <QPointer>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMqtt, "trv572.mqtt", QtWarningMsg)
 
@@ -55,9 +59,18 @@ struct Publisher::Client {
     int offlineMid = -1;
     bool offlineSent = false;
 
+    QByteArray clientId;
+
     std::atomic<bool> connected{false};
+    std::atomic<bool> everConnected{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> refused{false}; // this attempt's login was refused (and said so)
+    // MQTT 5 says why the broker ends a connection, a takeover of the client id included;
+    // a broker that speaks only 3.1.1 is asked in 3.1.1 from then on.
+    std::atomic<bool> useV5{true};
+    std::atomic<bool> retryOlderProtocol{false};
+    std::atomic<bool> takenOver{false}; // this connection was taken by another client
+    bool takeoverSaid = false;          // network thread only
 
     ~Client() {
         if (mosq)
@@ -84,9 +97,16 @@ struct Publisher::Client {
 
     void run() {
         int backoffS = 1;
+        // Grows while another client keeps taking the id over: two monitors of one name
+        // take turns ever more slowly instead of flapping every second.
+        int takeoverWaitS = 0;
         while (!stopRequested) {
+            mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION,
+                                 useV5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
             // Blocking (name lookup, TCP connect) but on this thread only.
             refused = false;
+            retryOlderProtocol = false;
+            takenOver = false;
             errno = 0;
             int rc = mosquitto_connect(mosq, settings.host.toUtf8().constData(), settings.port,
                                        settings.keepAliveS);
@@ -100,10 +120,18 @@ struct Publisher::Client {
                     }
                 }
                 connected = false;
+                if (retryOlderProtocol)
+                    continue;
                 // A lost connection and a refused login were said by the callbacks.
                 if (!stopRequested && !wasConnected && !refused)
                     problem(QStringLiteral("no answer from the broker %1: %2")
                                 .arg(broker, errorText(rc, errno)));
+                if (takenOver) {
+                    takeoverWaitS = std::clamp(takeoverWaitS * 2, 2, MaxBackoffS);
+                    backoffS = takeoverWaitS;
+                } else if (wasConnected) {
+                    takeoverWaitS = 0;
+                }
             } else {
                 problem(QStringLiteral("cannot connect to the broker %1: %2")
                             .arg(broker, errorText(rc, connectErrno)));
@@ -120,13 +148,23 @@ struct Publisher::Client {
 
     static void onConnect(mosquitto *, void *obj, int rc) {
         auto *c = static_cast<Client *>(obj);
+        if (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION && c->useV5) {
+            c->useV5 = false;
+            c->retryOlderProtocol = true;
+            mosquitto_disconnect(c->mosq);
+            return;
+        }
         if (rc != 0) {
             c->refused = true;
+            // 1..5 are the 3.1.1 answers; MQTT 5 answers with reason codes from 128 on.
+            const char *why =
+                rc < 128 ? mosquitto_connack_string(rc) : mosquitto_reason_string(rc);
             c->problem(QStringLiteral("the broker %1 refused the connection: %2")
-                           .arg(c->broker, QString::fromUtf8(mosquitto_connack_string(rc))));
+                           .arg(c->broker, QString::fromUtf8(why)));
             return;
         }
         c->connected = true;
+        c->everConnected = true;
         {
             std::lock_guard lock(c->mutex);
             c->lastProblem.clear();
@@ -140,6 +178,15 @@ struct Publisher::Client {
     static void onDisconnect(mosquitto *, void *obj, int rc) {
         auto *c = static_cast<Client *>(obj);
         const bool was = c->connected.exchange(false);
+        if (rc == MQTT_RC_SESSION_TAKEN_OVER) {
+            c->takenOver = true;
+            if (!std::exchange(c->takeoverSaid, true))
+                c->post([id = QString::fromUtf8(c->clientId)](Publisher *p) {
+                    emit p->connectionProblem(
+                        QStringLiteral("another monitor uses this name (%1)").arg(id));
+                });
+            return;
+        }
         if (rc != 0 && was)
             c->problem(QStringLiteral("lost the connection to the broker %1; reconnecting")
                            .arg(c->broker));
@@ -191,8 +238,8 @@ bool Publisher::start(QString *error) {
     }
     // A fixed client id: a restarted monitor takes its old session over at once, so the
     // old session's last will cannot arrive after the new "online".
-    const QByteArray clientId = "trv572-" + s.topics.name.toUtf8();
-    c.mosq = mosquitto_new(clientId.constData(), true, &c);
+    c.clientId = clientIdFor(s.topics.name).toUtf8();
+    c.mosq = mosquitto_new(c.clientId.constData(), true, &c);
     if (!c.mosq) {
         *error = QStringLiteral("cannot create the MQTT client: %1")
                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -224,6 +271,14 @@ bool Publisher::start(QString *error) {
 
 bool Publisher::isConnected() const {
     return m_client->connected;
+}
+
+bool Publisher::everConnected() const {
+    return m_client->everConnected;
+}
+
+QString Publisher::broker() const {
+    return m_client->broker;
 }
 
 bool Publisher::send(const QString &topic, const QByteArray &payload, bool retain, int *mid) {
@@ -299,8 +354,11 @@ void Publisher::stop(int waitMs) {
     if (!c.thread.joinable())
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    // While connected the broker holds the availability last set: "offline" is said once.
+    const bool saidOffline = m_availabilityKnown && !m_online;
     m_online = false;
-    if (isConnected()) {
+    m_availabilityKnown = true;
+    if (isConnected() && !saidOffline) {
         // Held across the publish: the acknowledgement may come before publish returns.
         std::unique_lock lock(c.mutex);
         int mid = -1;

@@ -23,8 +23,9 @@ struct ProductionRecord {
     int registersWritten = 0;
     QString verification;   // verifyKeyword(), or "not-requested"
     QStringList mismatches; // differing parameters, as verifyMismatchLines in English
-    bool ok = false;        // the whole command succeeded
-    QString error;          // why it did not
+    bool ok = false;          // the whole command succeeded
+    bool interrupted = false; // stopped by a signal between two registers ("interrupted")
+    QString error;            // why it did not
     double durationSeconds = 0;
 };
 

@@ -306,6 +306,9 @@ int WriteRun::run() {
         return finish(ExitFailed, failure.text(Language::English));
 
     m_stop = std::make_unique<StopSignal>();
+    QObject::connect(m_stop.get(), &StopSignal::received, [] {
+        note("write: stopping after the register in flight (a second Ctrl+C stops at once)");
+    });
     // The version is read at --address, not at the address the file holds: the session
     // takes --address after the file was loaded.
     const bool opened = openSession(m_session, m_options, &error);

@@ -73,7 +73,7 @@ private:
     void onConnected();
     void publishAvailability();
     void publishDiscovery();
-    bool send(const QString &topic, const QByteArray &payload, bool retain, int *mid = nullptr);
+    bool send(const QString &topic, const QByteArray &payload, bool retain);
 
     std::shared_ptr<Client> m_client;
     std::vector<Message> m_discovery;

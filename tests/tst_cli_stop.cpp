@@ -102,7 +102,8 @@ private slots:
         QFETCH(QString, modeName);
         SimProcess sim;
         QVERIFY(sim.start());
-        const QString record = m_dir.filePath(QStringLiteral("record-%1.jsonl").arg(code) + modeName);
+        const QString record =
+            m_dir.filePath(QStringLiteral("record-%1.jsonl").arg(code) + modeName);
         Ctl ctl(QStringList{"--port", sim.device(), "write-config", "--record", record} + mode +
                 QStringList{m_defaults});
         QTRY_VERIFY_WITH_TIMEOUT(ctl.said("write: 20%"), 10000);
@@ -144,8 +145,8 @@ private slots:
         Ctl ctl({"--port", sim.tcpUrl() + "?latency=8000", "write-config", "--record", record,
                  m_defaults});
         // The version read (register 50 of address 1) has reached the module.
-        QTRY_VERIFY_WITH_TIMEOUT((sim.control("state"), sim.trace().contains("rx 01030032000125c5")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sim.control("state"), sim.trace().contains("rx 01030032000125c5")), 10000);
         ctl.signal(SIGINT);
         QTRY_VERIFY_WITH_TIMEOUT(ctl.said("write: stopping after the register in flight"), 5000);
         QElapsedTimer clock;

@@ -150,9 +150,12 @@ private slots:
     void monitorUnitFollowsThePrefix_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("unitDir");
-        QTest::newRow("/usr") << "/usr" << "/lib/systemd/system";
-        QTest::newRow("/usr/local") << "/usr/local" << "/usr/local/lib/systemd/system";
-        QTest::newRow("/opt/trv572") << "/opt/trv572" << "/opt/trv572/lib/systemd/system";
+        QTest::newRow("/usr") << "/usr"
+                              << "/lib/systemd/system";
+        QTest::newRow("/usr/local") << "/usr/local"
+                                    << "/usr/local/lib/systemd/system";
+        QTest::newRow("/opt/trv572") << "/opt/trv572"
+                                     << "/opt/trv572/lib/systemd/system";
     }
     void monitorUnitFollowsThePrefix() {
         QFETCH(QString, prefix);
@@ -173,9 +176,9 @@ private slots:
         const QString program = prefix + "/bin/trv572ctl";
         QVERIFY2(text.contains("\nExecStart=" + program + " --port ${PORT} "), qPrintable(text));
         QVERIFY(QFile::exists(dest + program));
-        for (const char *line : {"\nRestartPreventExitStatus=2\n",
-                                 "\nDocumentation=man:trv572ctl(1)\n",
-                                 "\nLoadCredential=mqtt-password:/etc/trv572/monitor-%i.password\n"})
+        for (const char *line :
+             {"\nRestartPreventExitStatus=2\n", "\nDocumentation=man:trv572ctl(1)\n",
+              "\nLoadCredential=mqtt-password:/etc/trv572/monitor-%i.password\n"})
             QVERIFY2(text.contains(QLatin1String(line)), line);
 
         const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
@@ -184,7 +187,8 @@ private slots:
         // systemd checks that the program exists: the one of this build stands in for it.
         QFile copy(root.filePath("trv572-monitor@.service"));
         QVERIFY(copy.open(QIODevice::WriteOnly));
-        copy.write(QString(text).replace("ExecStart=" + program, "ExecStart=" TRV572CTL_PATH).toUtf8());
+        copy.write(
+            QString(text).replace("ExecStart=" + program, "ExecStart=" TRV572CTL_PATH).toUtf8());
         copy.close();
         const auto run = [&](const QStringList &args) {
             QProcess p;
@@ -195,8 +199,7 @@ private slots:
         };
         const auto verified = run({"verify", "--man=no", copy.fileName()});
         QVERIFY2(verified.first == 0, qPrintable(verified.second));
-        const auto rated =
-            run({"security", "--offline=true", "--threshold=49", copy.fileName()});
+        const auto rated = run({"security", "--offline=true", "--threshold=49", copy.fileName()});
         if (rated.second.contains("--offline"))
             QSKIP("this systemd-analyze cannot rate a unit file offline (systemd 250 or later)");
         QVERIFY2(rated.first == 0, qPrintable(rated.second));

@@ -78,7 +78,8 @@ class TestMonitorMqtt : public QObject {
     QString save(const QString &name, const QByteArray &content) {
         const QString path = m_dir.filePath(name);
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(path));
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return path;
@@ -114,13 +115,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("said");
         QTest::newRow("one module")
-            << "1" << "North-Hall_2"
+            << "1"
+            << "North-Hall_2"
             << QStringList{"mqtt: the module publishes as North-Hall_2 (client id "
                            "trv572-North-Hall_2): trv572/North-Hall_2/state, "
                            "trv572/North-Hall_2/event, trv572/North-Hall_2/availability; "
                            "discovery under homeassistant/+/North-Hall_2/"};
         QTest::newRow("two modules")
-            << "1,2" << "plant"
+            << "1,2"
+            << "plant"
             << QStringList{"mqtt (plant_a1): module 1 publishes as plant_a1 (client id "
                            "trv572-plant_a1): trv572/plant_a1/state,",
                            "mqtt (plant_a2): module 2 publishes as plant_a2 (client id "
@@ -170,7 +173,8 @@ private slots:
                                  "--mqtt-name", "slow"});
         QVERIFY(sub.waitFor([](const QString &l) { return l.startsWith("trv572/slow/state "); },
                             20000));
-        QVERIFY(sub.waitFor([](const QString &l) { return l == "trv572/slow/availability online"; }));
+        QVERIFY(
+            sub.waitFor([](const QString &l) { return l == "trv572/slow/availability online"; }));
         ::kill(pid_t(p.processId()), signal);
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
@@ -224,32 +228,41 @@ private slots:
     // The password alone in its file, a line end stripped; the systemd credential when no
     // other source is given, empty meaning none.
     void passwordSources_data() {
-        QTest::addColumn<QString>("file");        // --mqtt-password-file; "" for none
-        QTest::addColumn<QString>("credential");  // $CREDENTIALS_DIRECTORY/mqtt-password
+        QTest::addColumn<QString>("file");       // --mqtt-password-file; "" for none
+        QTest::addColumn<QString>("credential"); // $CREDENTIALS_DIRECTORY/mqtt-password
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("user");            // --mqtt-user monitor
+        QTest::addColumn<bool>("user"); // --mqtt-user monitor
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("file, line end") << "pw" << "" << QByteArray("right\n") << true << 0
-                                        << "connected to";
-        QTest::newRow("file, CR LF") << "pw" << "" << QByteArray("right\r\n") << true << 0
-                                     << "connected to";
+        QTest::newRow("file, line end")
+            << "pw"
+            << "" << QByteArray("right\n") << true << 0 << "connected to";
+        QTest::newRow("file, CR LF")
+            << "pw"
+            << "" << QByteArray("right\r\n") << true << 0 << "connected to";
         QTest::newRow("file, no line end")
-            << "pw" << "" << QByteArray("right") << true << 0 << "connected to";
-        QTest::newRow("credential") << "" << "mqtt-password" << QByteArray("right\n") << true << 0
-                                    << "connected to";
+            << "pw"
+            << "" << QByteArray("right") << true << 0 << "connected to";
+        QTest::newRow("credential")
+            << ""
+            << "mqtt-password" << QByteArray("right\n") << true << 0 << "connected to";
         QTest::newRow("empty credential, anonymous")
-            << "" << "mqtt-password" << QByteArray() << false << 0 << "connected to";
+            << ""
+            << "mqtt-password" << QByteArray() << false << 0 << "connected to";
         QTest::newRow("credential without a user")
-            << "" << "mqtt-password" << QByteArray("right\n") << false << 2
+            << ""
+            << "mqtt-password" << QByteArray("right\n") << false << 2
             << "a broker password needs --mqtt-user";
-        QTest::newRow("empty file") << "pw" << "" << QByteArray() << true << 2 << "is empty";
-        QTest::newRow("two lines") << "pw" << "" << QByteArray("right\nwrong\n") << true << 2
-                                   << "holds more than one line";
-        QTest::newRow("missing file") << "/nonexistent/pw" << "" << QByteArray() << true << 2
-                                      << "cannot read the password file /nonexistent/pw";
-        QTest::newRow("FIFO") << "fifo" << "" << QByteArray() << true << 2
-                              << "cannot read the password file";
+        QTest::newRow("empty file") << "pw"
+                                    << "" << QByteArray() << true << 2 << "is empty";
+        QTest::newRow("two lines")
+            << "pw"
+            << "" << QByteArray("right\nwrong\n") << true << 2 << "holds more than one line";
+        QTest::newRow("missing file")
+            << "/nonexistent/pw"
+            << "" << QByteArray() << true << 2 << "cannot read the password file /nonexistent/pw";
+        QTest::newRow("FIFO") << "fifo"
+                              << "" << QByteArray() << true << 2 << "cannot read the password file";
     }
     void passwordSources() {
         QFETCH(QString, file);
@@ -266,7 +279,8 @@ private slots:
         // Two ticks: time for the connection to be said.
         QStringList args{"--count", "2", "--mqtt", broker.address()};
         if (user)
-            args << "--mqtt-user" << "monitor";
+            args << "--mqtt-user"
+                 << "monitor";
         QMap<QString, QString> env;
         if (file == "pw") {
             args << "--mqtt-password-file" << save("pw", content);

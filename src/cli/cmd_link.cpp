@@ -1,10 +1,10 @@
 // Commands that only touch the link: the port list and the module version.
-#include "cli.h"
 #include "app/texts.h"
+#include "cli.h"
+#include "cmdline/console.h"
 #include "link/port_watch.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
-#include "cmdline/console.h"
 
 namespace trv::cli {
 namespace {

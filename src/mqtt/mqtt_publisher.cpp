@@ -113,7 +113,8 @@ struct Publisher::Client {
                 return;
         }
         post([id = QString::fromUtf8(clientId)](Publisher *p) {
-            emit p->connectionProblem(QStringLiteral("another monitor uses this name (%1)").arg(id));
+            emit p->connectionProblem(
+                QStringLiteral("another monitor uses this name (%1)").arg(id));
         });
     }
 
@@ -196,8 +197,7 @@ struct Publisher::Client {
         if (rc != 0) {
             c->refused = true;
             // 1..5 are the 3.1.1 answers; MQTT 5 answers with reason codes from 128 on.
-            const char *why =
-                rc < 128 ? mosquitto_connack_string(rc) : mosquitto_reason_string(rc);
+            const char *why = rc < 128 ? mosquitto_connack_string(rc) : mosquitto_reason_string(rc);
             c->problem(QStringLiteral("the broker %1 refused the connection: %2")
                            .arg(c->broker, QString::fromUtf8(why)));
             return;

@@ -31,12 +31,12 @@ QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &ite
 
 struct ChangedWriteResult {
     enum class Outcome {
-        Completed,  // every changed register was echoed (possibly none was needed)
-        ReadFailed, // the module could not be read: nothing was written
-        Failed,     // a register was not echoed (the retries were declined): stopped there
-        Cancelled,  // asked to stop between registers
-        Refused,    // several modules share the line (error says how it is known): nothing read
-        Collision,  // the echo of failedParameter came garbled: stopped there
+        Completed,   // every changed register was echoed (possibly none was needed)
+        ReadFailed,  // the module could not be read: nothing was written
+        Failed,      // a register was not echoed (the retries were declined): stopped there
+        Cancelled,   // asked to stop between registers
+        Refused,     // several modules share the line (error says how it is known): nothing read
+        Collision,   // the echo of failedParameter came garbled: stopped there
         Interrupted, // hooks.stopRequested: stopped between two registers (failedParameter:
                      // the one in flight when it was not echoed)
     };

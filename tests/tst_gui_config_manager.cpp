@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 
@@ -268,11 +269,14 @@ private slots:
         QSignalSpy ending(m_main.get(), &FrmMain::programEnding);
         Messages messages;
         QTimer closer;
+        bool closedWhileDisabled = false;
         connect(&closer, &QTimer::timeout, this, [&] {
             DeliverDialog *dialog = deliverDialog();
             if (dialog && dialog->DeliverProgress->value() >= 20) {
                 closer.stop();
-                m_main->close();
+                closedWhileDisabled = !m_main->isEnabled();
+                // As the window manager's close box does: a close event to the window.
+                m_main->windowHandle()->close();
             }
         });
         closer.start(5);
@@ -280,6 +284,7 @@ private slots:
                                       : m_main->configManager->Write_Command,
                           Qt::LeftButton);
         QTRY_COMPARE(ending.size(), 1);
+        QVERIFY(closedWhileDisabled);
         QVERIFY(!m_main->isVisible());
         const QStringList texts = messages.texts();
         QCOMPARE(texts.size(), 2);

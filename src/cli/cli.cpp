@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cstdio>
-
 namespace trv::cli {
 
 static std::vector<Command> &registry()
@@ -192,15 +190,15 @@ QString fileLabel(const QString &path, bool output)
     return path;
 }
 
+// The caller says the failure in its own message.
 static bool writeStandardOutput(const QByteArray &content, QString *error)
 {
-    if (std::fwrite(content.constData(), 1, size_t(content.size()), stdout) !=
-            size_t(content.size()) ||
-        std::fflush(stdout) != 0) {
-        *error = QStringLiteral("cannot write to standard output");
-        return false;
-    }
-    return true;
+    cmdline::StandardOutput &out = cmdline::StandardOutput::instance();
+    if (out.write(content))
+        return true;
+    out.setReported();
+    *error = out.errorText();
+    return false;
 }
 
 static bool readStandardInput(QByteArray *content, QString *error)

@@ -26,6 +26,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <utility>
+
 namespace trv::gui {
 
 namespace {
@@ -104,6 +106,41 @@ ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
 
 void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 
+ConfigWriteHooks ConfigCommands::writeHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
+                                            bool verificationFollows)
+{
+    ConfigWriteHooks hooks = progressHooks(main, dialog, verificationFollows);
+    hooks.stopRequested = [this] { return m_stopWriting; };
+    return hooks;
+}
+
+void ConfigCommands::stopWriting(std::function<void()> afterStop)
+{
+    m_stopWriting = true;
+    m_afterStop = std::move(afterStop);
+}
+
+void ConfigCommands::endInterrupted(int written, int planned)
+{
+    const Language lang = m_session.language();
+    forgetVerification();
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                           written == 0 ? app::tx("msg.writeInterruptedNothing", lang)
+                                        : app::tx("msg.writeInterrupted", lang)
+                                              .arg(written)
+                                              .arg(planned),
+                           QMessageBox::Ok});
+}
+
+void ConfigCommands::finishStop()
+{
+    m_stopWriting = false;
+    // After the click has returned and the window is itself again; also when the stop came
+    // too late to interrupt anything.
+    if (auto after = std::exchange(m_afterStop, {}))
+        QTimer::singleShot(0, this, after);
+}
+
 QWidget *ConfigCommands::window() const { return m_page.window(); }
 
 bool ConfigCommands::openPortForWrite()
@@ -149,7 +186,10 @@ void ConfigCommands::Write_Command_Click()
     if (m_running)
         return;
     m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        finishStop();
+    });
     const Language lang = m_session.language();
     QWidget *main = window();
     if (!openPortForWrite())
@@ -157,8 +197,9 @@ void ConfigCommands::Write_Command_Click()
     WriteWindow shown(main, lang);
     QPointer<DeliverDialog> &dialog = shown.dialog;
 
-    const ConfigWriteResult result =
-        m_session.writeConfiguration(progressHooks(main, dialog, false));
+    m_writing = true;
+    const ConfigWriteResult result = m_session.writeConfiguration(writeHooks(main, dialog, false));
+    m_writing = false;
 
     using Outcome = ConfigWriteResult::Outcome;
     switch (result.outcome) {
@@ -180,6 +221,10 @@ void ConfigCommands::Write_Command_Click()
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
+        return;
+    case Outcome::Interrupted:
+        m_session.closePort();
+        endInterrupted(result.registersWritten, result.registersPlanned);
         return;
     case Outcome::Completed:
         break;
@@ -264,7 +309,10 @@ void ConfigCommands::WriteChanged_Command_Click()
     if (m_running)
         return;
     m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        finishStop();
+    });
     const Language lang = m_session.language();
     QWidget *main = window();
     Failure error;
@@ -277,8 +325,10 @@ void ConfigCommands::WriteChanged_Command_Click()
         return;
     WriteWindow shown(main, lang);
     QPointer<DeliverDialog> &dialog = shown.dialog;
+    m_writing = true;
     const ChangedWriteResult result =
-        m_session.writeChangedConfiguration(*items, progressHooks(main, dialog, true));
+        m_session.writeChangedConfiguration(*items, writeHooks(main, dialog, true));
+    m_writing = false;
 
     using Outcome = ChangedWriteResult::Outcome;
     switch (result.outcome) {
@@ -304,6 +354,10 @@ void ConfigCommands::WriteChanged_Command_Click()
     case Outcome::Failed:
         // The module holds part of the change now: no earlier proof stands.
         forgetVerification();
+        return;
+    case Outcome::Interrupted:
+        m_session.closePort();
+        endInterrupted(result.registersWritten, int(result.changed.size()));
         return;
     case Outcome::Completed:
         break;

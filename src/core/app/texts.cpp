@@ -167,6 +167,12 @@ constexpr TextRow Rows[] = {
      "The module already holds this configuration: nothing was written.",
      "模块中已是此配置：未写入任何数据。"},
     {"msg.changedWritten", "%1 registers written (changes only).", "已写入 %1 个寄存器（仅更改）。"},
+    {"msg.writeInterrupted",
+     "Interrupted after %1 of %2 registers: the module now holds a mixed configuration; write "
+     "it again (\"Write changes only\" is fastest).",
+     "在 %2 个寄存器中写入 %1 个后中断：模块中现为新旧混合的配置；请重新写入（“仅写入更改”最快）。"},
+    {"msg.writeInterruptedNothing", "Interrupted before the first register: nothing was written.",
+     "在第一个寄存器之前中断：未写入任何数据。"},
     {"msg.changedReadFailed",
      "The module could not be read (%1): nothing was written.",
      "无法读取模块（%1）：未写入任何数据。"},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from build/ (made by setup-and-test.sh), checks it with lintian,
 # appstreamcli and desktop-file-validate, installs it, runs the installed programs (versions,
-# the virtual module, a read with the installed tool) and removes the package again.
+# the virtual module, a read with the installed tool), checks the monitor's systemd unit
+# (systemd-analyze verify, and a sandbox rated OK or better) and removes the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -48,6 +49,20 @@ test "$(QT_QPA_PLATFORM=offscreen /usr/bin/trv572 --version)" = "trv572 $version
 test -f /etc/trv572/masters.conf
 /usr/bin/trv572ctl paths | grep -qx "masters.conf	/etc/trv572/masters.conf"
 test -f /usr/share/man/man1/trv572ctl.1.gz
+# The command-line tool loads no graphical library; its PDF reports come from the printer.
+! ldd /usr/bin/trv572ctl | grep -q libQt6Gui ||
+    { echo "package-check: trv572ctl links the graphical part of Qt" >&2; exit 1; }
+/usr/bin/trv572ctl report -o "$work/defaults.pdf" defaults
+test "$(head -c 4 "$work/defaults.pdf")" = "%PDF"
+
+# The monitor's unit runs the installed tool; systemd takes it, and rates its sandbox OK or
+# better: an exposure of at most 4.9 ("--threshold" counts in tenths). Offline, so no
+# running systemd is needed (systemd 250 or later).
+unit=/lib/systemd/system/trv572-monitor@.service
+grep -q '^ExecStart=/usr/bin/trv572ctl ' "$unit"
+systemd-analyze verify --man=no "$unit"
+systemd-analyze security --offline=true --threshold=49 "$unit" | tail -1
+echo "package-check: $unit verified, its sandbox rated OK or better"
 
 # The installed virtual module and the installed tool, over a pseudo-terminal.
 /usr/bin/trv572-sim --link "$work/tty" --no-pacing --module-version 19 </dev/null >"$work/sim.out" &

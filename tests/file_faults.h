@@ -1,13 +1,15 @@
 #pragma once
 
-// Faults of the file system without root: a disk that fills up, a FIFO in a file's place.
+// Faults of the file system: a disk that fills up, a FIFO in a file's place, another user.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -17,6 +19,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,16 +39,16 @@ inline bool limitFileSize(rlim_t limit) {
     return ::setrlimit(RLIMIT_FSIZE, &current) == 0;
 }
 
-// Runs work in a child process under limitFileSize(limit). The child's exit code: 0 when
-// work returned true (it reported success), 1 when false; -1 when it died.
-inline int runWithFileSizeLimit(rlim_t limit, const std::function<bool()> &work) {
+// Runs work in a child process after prepare (a failed prepare exits 3). The child's exit
+// code: 0 when work returned true (it reported success), 1 when false; -1 when it died.
+inline int runInChild(const std::function<bool()> &prepare, const std::function<bool()> &work) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        if (!limitFileSize(limit))
+        if (!prepare())
             ::_exit(3);
         ::_exit(work() ? 0 : 1);
     }
@@ -53,6 +57,73 @@ inline int runWithFileSizeLimit(rlim_t limit, const std::function<bool()> &work)
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Runs work in a child process under limitFileSize(limit); exit codes as runInChild.
+inline int runWithFileSizeLimit(rlim_t limit, const std::function<bool()> &work) {
+    return runInChild([limit] { return limitFileSize(limit); }, work);
+}
+
+inline bool isRoot() {
+    return ::geteuid() == 0;
+}
+
+// The user "nobody" of most systems, for what root may do but another user may not.
+constexpr uid_t NobodyId = 65534;
+
+// Runs work in a child process as the user nobody (only root can); exit codes as runInChild.
+inline int runAsNobody(const std::function<bool()> &work) {
+    return runInChild(
+        [] {
+            return ::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 &&
+                   ::setuid(NobodyId) == 0;
+        },
+        work);
+}
+
+// Runs work(0) .. work(count - 1) in as many child processes at once; how many returned true.
+inline int runConcurrently(int count, const std::function<bool(int)> &work) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    QList<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(work(i) ? 0 : 1);
+        if (pid > 0)
+            children << pid;
+    }
+    int succeeded = 0;
+    for (const pid_t pid : children) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++succeeded;
+    }
+    return succeeded;
+}
+
+// A tmpfs of size bytes on the folder dir while the object lives: a disk that really fills
+// up. Only root may mount, and a container may forbid even root; ok() says whether it is there.
+class SmallDisk {
+public:
+    SmallDisk(const QString &dir, qint64 size) : m_dir(QFile::encodeName(dir)) {
+        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
+        m_ok = ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_ok)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_dir;
+    bool m_ok = false;
+};
 
 // In-process form for code that cannot run in a forked child (windows): the limit holds
 // while the object lives.

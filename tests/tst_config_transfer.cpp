@@ -299,6 +299,92 @@ private slots:
         QVERIFY(!error.text(Language::Chinese).isEmpty());
     }
 
+    // A stop (a signal, the program closing) ends the write between two registers, also in
+    // the middle of a text run (Cancel would finish the run); a register that fails once the
+    // stop was asked for ends it too, named, whatever its kind.
+    void stopEndsBetweenRegisters_data()
+    {
+        QTest::addColumn<bool>("changedOnly");
+        QTest::addColumn<int>("at");       // full write: the parameter; changed only: the index
+        QTest::addColumn<bool>("failing"); // the register at "at" gets no echo, and the stop
+                                           // comes while it waits
+        QTest::newRow("full write, before parameter 20") << false << 20 << false;
+        QTest::newRow("full write, inside telephone 1") << false << 110 << false;
+        QTest::newRow("full write, before the first register") << false << 0 << false;
+        QTest::newRow("full write, register 110 unechoed") << false << 110 << true;
+        QTest::newRow("full write, parameter 20 unechoed") << false << 20 << true;
+        QTest::newRow("changed only, before the second") << true << 1 << false;
+        QTest::newRow("changed only, the second unechoed") << true << 1 << true;
+    }
+    void stopEndsBetweenRegisters()
+    {
+        QFETCH(bool, changedOnly);
+        QFETCH(int, at);
+        QFETCH(bool, failing);
+        startSim(20);
+        ConfigModel model;
+        model.Stand_Value();
+        QVERIFY(model.setText(u"Text1_0", "12345678901234567890"));
+        const auto items = model.encode();
+        QVERIFY(items);
+        QStringList all;
+        int index = -1;
+        int repliesBefore = 1; // the version read
+        if (changedOnly) {
+            const ConfigReadResult read = readConfigImage(*m_link, 1);
+            for (const RegisterWrite &w :
+                 changedRegisters(*items, read.image, Coverage::ofModule(20)))
+                all << QStringLiteral("%1=%2").arg(w.parameter).arg(w.value);
+            index = at;
+            repliesBefore = 4;
+        } else {
+            all = flatten(*items);
+            for (int i = 0; i < all.size() && index < 0; ++i)
+                if (all[i].startsWith(QString::number(at) + "="))
+                    index = i;
+        }
+        QVERIFY(index >= 0 && index < all.size());
+        const int parameter = all[index].section('=', 0, 0).toInt();
+
+        bool stop = false;
+        int checks = 0;
+        ConfigWriteHooks hooks;
+        hooks.stopRequested = [&] { return stop || (!failing && checks++ >= index); };
+        if (failing) {
+            QCOMPARE(m_sim->control(
+                         QStringLiteral("fault silence 1 after %1").arg(repliesBefore + index)),
+                     QString("ok"));
+            // As trv572ctl does: the stop declines the retry.
+            m_link->setRetryHandler([&](int, LinkError) {
+                stop = true;
+                return false;
+            });
+        }
+        int written = -1;
+        int planned = -1;
+        int failedParameter = -2;
+        if (changedOnly) {
+            const ChangedWriteResult r =
+                writeChangedOnly(*m_link, *items, 1, Language::English, hooks);
+            QCOMPARE(r.outcome, ChangedWriteResult::Outcome::Interrupted);
+            written = r.registersWritten;
+            planned = int(r.changed.size());
+            failedParameter = r.failedParameter;
+        } else {
+            const ConfigWriteResult r = writeConfigItems(*m_link, *items, 1, hooks);
+            QCOMPARE(r.outcome, ConfigWriteResult::Outcome::Interrupted);
+            QCOMPARE(r.notWritten, QList<int>());
+            written = r.registersWritten;
+            planned = r.registersPlanned;
+            failedParameter = r.failedParameter;
+        }
+        QCOMPARE(planned, int(all.size()));
+        QCOMPARE(written, index);
+        QCOMPARE(failedParameter, failing ? parameter : -1);
+        // The unechoed register went out once; nothing after it.
+        QCOMPARE(writesOf(*m_sim), all.mid(0, index + (failing ? 1 : 0)));
+    }
+
     void cliReadThenWrite()
     {
         startSim(20, Where::Trv572Sim);

@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 
@@ -237,6 +240,66 @@ private slots:
         const QString twice = expected.at(at);
         expected.insert(at, twice);
         QCOMPARE(writesOf(*m_sim), expected);
+    }
+
+    // The window closed during a write (its close box stays live while the window is
+    // disabled): the register in flight finishes, the write says how far it got, then the
+    // program ends.
+    void closingDuringAWriteSaysHowFarItGot_data()
+    {
+        QTest::addColumn<bool>("changesOnly");
+        QTest::newRow("write") << false;
+        QTest::newRow("write changes only") << true;
+    }
+    void closingDuringAWriteSaysHowFarItGot()
+    {
+        QFETCH(bool, changesOnly);
+        openMain();
+        // Every value differs from the module's: a write of changes has all 177 to do.
+        if (changesOnly) {
+            const auto items = *model().encode();
+            for (const auto &item : items)
+                for (int i = 0; i < item.values.size(); ++i)
+                    QCOMPARE(m_sim->control(QStringLiteral("set %1 %2")
+                                                .arg(item.parameter + i < 500 ? 52 + item.parameter + i
+                                                                              : item.parameter + i)
+                                                .arg(item.values[i] ^ 1)),
+                             QString("ok"));
+        }
+        // 20 ms a register: the write lasts seconds.
+        QCOMPARE(m_sim->control("delay 20"), QString("ok"));
+        QSignalSpy ending(m_main.get(), &FrmMain::programEnding);
+        Messages messages;
+        QTimer closer;
+        bool closedWhileDisabled = false;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            DeliverDialog *dialog = deliverDialog();
+            if (dialog && dialog->DeliverProgress->value() >= 20) {
+                closer.stop();
+                closedWhileDisabled = !m_main->isEnabled();
+                // As the window manager's close box does: a close event to the window.
+                m_main->windowHandle()->close();
+            }
+        });
+        closer.start(5);
+        QTest::mouseClick(changesOnly ? m_main->configManager->WriteChanged_Command
+                                      : m_main->configManager->Write_Command,
+                          Qt::LeftButton);
+        QTRY_COMPARE(ending.size(), 1);
+        QVERIFY(closedWhileDisabled);
+        QVERIFY(!m_main->isVisible());
+        const QStringList texts = messages.texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0], QString("Do you make sure to exit?"));
+        const auto said = QRegularExpression(
+                              "^Interrupted after (\\d+) of 177 registers: the module now holds a "
+                              "mixed configuration; write it again \\(\"Write changes only\" is "
+                              "fastest\\)\\.$")
+                              .match(texts[1]);
+        QVERIFY2(said.hasMatch(), qPrintable(texts[1]));
+        const int written = said.captured(1).toInt();
+        QVERIFY(written > 0 && written < 177);
+        QCOMPARE(writesOf(*m_sim).size(), written);
     }
 
     // A text run whose register is cancelled must not end in "success".

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,7 +105,7 @@ private slots:
 
         for (const char *file :
              {"usr/bin/trv572", "usr/bin/trv572ctl", "usr/bin/trv572-sim",
-              "usr/share/applications/trv572.desktop",
+              "usr/libexec/trv572/trv572-report-pdf", "usr/share/applications/trv572.desktop",
               "usr/share/icons/hicolor/scalable/apps/trv572.svg",
               "usr/share/icons/hicolor/16x16/apps/trv572.png",
               "usr/share/icons/hicolor/256x256/apps/trv572.png", "usr/share/man/man1/trv572.1.gz",
@@ -134,6 +135,17 @@ private slots:
         QVERIFY2(installed.contains("\npw.dat\t" + root.path() + "/home/data/trv572/pw.dat\n"),
                  qPrintable(installed));
 
+        // The installed tool prints a PDF through the installed printer program, and loads
+        // no graphical library itself.
+        const QString pdf = root.filePath("report.pdf");
+        QCOMPARE(runIn(root.path(), ctl, {"report", "-o", pdf, "defaults"}), QString());
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.read(4) == "%PDF");
+        const QString libraries = runIn(root.path(), "ldd", {ctl});
+        QVERIFY2(libraries.contains("libQt6Core") && !libraries.contains("libQt6Gui"),
+                 qPrintable(libraries));
+
         // A copy of the program outside an installation keeps both beside itself.
         const QString portable = root.filePath("portable");
         QVERIFY(makeDir(portable));
@@ -142,6 +154,66 @@ private slots:
         QVERIFY2(beside.contains("\nmasters.conf\t" + portable + "/masters.conf\n"),
                  qPrintable(beside));
         QVERIFY2(beside.contains("\npw.dat\t" + portable + "/pw.dat\n"), qPrintable(beside));
+    }
+
+    // The monitor's unit runs the trv572ctl of its own installation, wherever that is, and
+    // systemd takes it and rates its sandbox OK or better (exposure below 5.0).
+    void monitorUnitFollowsThePrefix_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("unitDir");
+        QTest::newRow("/usr") << "/usr"
+                              << "/lib/systemd/system";
+        QTest::newRow("/usr/local") << "/usr/local"
+                                    << "/usr/local/lib/systemd/system";
+        QTest::newRow("/opt/trv572") << "/opt/trv572"
+                                     << "/opt/trv572/lib/systemd/system";
+    }
+    void monitorUnitFollowsThePrefix() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, unitDir);
+        QTemporaryDir root;
+        const QString dest = root.filePath("dest");
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DESTDIR"), dest);
+        install.setProcessEnvironment(env);
+        install.start(TRV572_CMAKE, {"--install", TRV572_BUILD_DIR, "--prefix", prefix});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+
+        QFile unit(dest + unitDir + "/trv572-monitor@.service");
+        QVERIFY(unit.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(unit.readAll());
+        const QString program = prefix + "/bin/trv572ctl";
+        QVERIFY2(text.contains("\nExecStart=" + program + " --port ${PORT} "), qPrintable(text));
+        QVERIFY(QFile::exists(dest + program));
+        for (const char *line :
+             {"\nRestartPreventExitStatus=2\n", "\nDocumentation=man:trv572ctl(1)\n",
+              "\nLoadCredential=mqtt-password:/etc/trv572/monitor-%i.password\n"})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+
+        const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+        if (analyze.isEmpty())
+            QSKIP("systemd-analyze is not installed: the unit is not rated");
+        // systemd checks that the program exists: the one of this build stands in for it.
+        QFile copy(root.filePath("trv572-monitor@.service"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(
+            QString(text).replace("ExecStart=" + program, "ExecStart=" TRV572CTL_PATH).toUtf8());
+        copy.close();
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(analyze, args);
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto verified = run({"verify", "--man=no", copy.fileName()});
+        QVERIFY2(verified.first == 0, qPrintable(verified.second));
+        const auto rated = run({"security", "--offline=true", "--threshold=49", copy.fileName()});
+        if (rated.second.contains("--offline"))
+            QSKIP("this systemd-analyze cannot rate a unit file offline (systemd 250 or later)");
+        QVERIFY2(rated.first == 0, qPrintable(rated.second));
     }
 };
 

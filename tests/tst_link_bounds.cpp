@@ -177,6 +177,9 @@ private slots:
         QCOMPARE(link.lastError(), LinkError::Timeout);
         QSignalSpy late(&link, &SerialLink::inputArrived);
         QVERIFY(late.wait(3000));
+        // The rest of the late echo, byte by byte at the line's pace, until the line is quiet.
+        while (late.wait(200)) {
+        }
         QVERIFY2(link.networkAllowanceMs() > 1500 - 400, qPrintable(QString::number(link.networkAllowanceMs())));
         QVERIFY2(link.WriteConfig_Value(0, 6, 5, 4), qPrintable(linkFaultText(link.lastFault())));
     }

@@ -495,6 +495,53 @@ private slots:
         QCOMPARE(trv::test::folderEntries(dir.path()), QStringList());
     }
 
+    // pw.dat and masters.conf hold what an attacker would guess at: created for their owner
+    // only whatever the umask; a rewrite keeps the mode it found, never a wider one.
+    void secretFilesAreTheOwners_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("oldMode"); // -1: no file yet
+        QTest::addColumn<int>("mode");
+        QTest::newRow("first login creates pw.dat") << "login" << -1 << 0600;
+        QTest::newRow("password change creates pw.dat") << "change" << -1 << 0600;
+        QTest::newRow("masters.conf written with the defaults") << "masters" << -1 << 0600;
+        QTest::newRow("password change keeps 0600") << "change" << 0600 << 0600;
+        QTest::newRow("password change keeps a group's 0660") << "change" << 0660 << 0660;
+        QTest::newRow("legacy line replaced, 0640 kept") << "upgrade" << 0640 << 0640;
+    }
+    void secretFilesAreTheOwners() {
+        QFETCH(QString, step);
+        QFETCH(int, oldMode);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const AppPaths paths(dir.path(), dir.filePath("user"));
+        const QString path = step == "masters" ? paths.mastersFile() : paths.passwordFile();
+        const QByteArray native = QFile::encodeName(path);
+        if (oldMode >= 0) {
+            writeAll(path, passwordFileText({legacyScramble("op"), "", ""}, randomFiller()));
+            QCOMPARE(::chmod(native.constData(), mode_t(oldMode)), 0);
+        }
+        const mode_t saved = ::umask(0);
+        bool ok = true;
+        FileIssue issue;
+        QList<FileIssue> issues;
+        if (step == "login")
+            ok = preparePasswordFile(paths).issues.isEmpty();
+        else if (step == "change")
+            ok = changePassword(path, 2, QStringLiteral("tech"), &issue);
+        else if (step == "upgrade")
+            ok = upgradeLegacyLine(path, 1, QStringLiteral("op"), &issue);
+        else
+            ok = loadMasterSecrets(path, true, &issues).level4 == defaultMasterSecrets().level4 &&
+                 issues.isEmpty();
+        ::umask(saved);
+        QVERIFY2(ok, qPrintable(issueText(issue, Language::English)));
+        if (step == "upgrade")
+            QVERIFY(isHashLine(readAll(path).split('\r').value(0)));
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
     // TRV572_HOME moves pw.dat, never the master passwords: they come from the directory of
     // the program itself.
     void mastersComeOnlyFromTheProgramDirectory() {

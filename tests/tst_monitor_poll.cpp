@@ -93,12 +93,16 @@ private slots:
         m_poll->Command_Dg_Click(0);
         m_poll->RuntimeSet_Command_Click();
         QSignalSpy written(m_poll.get(), &PollCycle::settingWritten);
+        QSignalSpy dropped(m_poll.get(), &PollCycle::settingDropped);
         m_poll->Sample_Timer_Tick();
         QCOMPARE(m_sim->control("writes"), QString("ok 192=0 193=12 194=30 195=0"));
         QCOMPARE(written.size(), 1);
         QCOMPARE(written[0][0].value<PollCycle::Setting>(), PollCycle::Setting::RunTime);
-        // The clock request was dropped, not kept for the next tick.
+        // The clock request was dropped, not kept for the next tick, and that is said.
         QCOMPARE(m_poll->Clock_Set_Pending, uint8_t(0));
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped[0][0].value<PollCycle::Setting>(), PollCycle::Setting::ClockFromPickers);
+        QCOMPARE(dropped[0][1].value<PollCycle::Drop>(), PollCycle::Drop::Superseded);
         QCOMPARE(m_poll->Counter_Set_Pending, uint8_t(0));
 
         QSignalSpy shown(m_poll.get(), &PollCycle::measurementsShown);
@@ -339,6 +343,114 @@ private slots:
         QCOMPARE(received(*m_sim), (QStringList{command(1), Measurements, StatusBits}));
         QCOMPARE(stale.size(), 2);
         QCOMPARE(stale[1][0].toBool(), false);
+    }
+
+    // A request the module could not take within the bound is dropped unsent, with or
+    // without a tick to notice it, and is said to be; one withdrawn goes nowhere either.
+    void heldRequests_data() {
+        QTest::addColumn<int>("click");   // 0 Stop, 1 run time, 2 clock from the PC
+        QTest::addColumn<QString>("how"); // "bound": no tick comes; "overdue": a tick comes
+                                          // after the bound; "cancel"
+        for (int click : {0, 1, 2}) {
+            const char *name = click == 0 ? "Stop" : click == 1 ? "run time" : "clock";
+            for (const char *how : {"bound", "overdue", "cancel"})
+                QTest::addRow("%s %s", name, how) << click << QString(how);
+        }
+    }
+    void heldRequests() {
+        QFETCH(int, click);
+        QFETCH(QString, how);
+        m_counterInputs = {"12", "30", ""};
+        // Without time to wait, the tick itself must find the request overdue.
+        m_poll->setRequestBound(how == "overdue" ? 0 : 200);
+        QSignalSpy commandsDropped(m_poll.get(), &PollCycle::remoteCommandDropped);
+        QSignalSpy settingsDropped(m_poll.get(), &PollCycle::settingDropped);
+        QSignalSpy changed(m_poll.get(), &PollCycle::requestsChanged);
+        const PollCycle::Slot slot = click == 0   ? PollCycle::Slot::RemoteCommand
+                                     : click == 1 ? PollCycle::Slot::Counter
+                                                  : PollCycle::Slot::Clock;
+        if (click == 0)
+            m_poll->Remote_Command_Click(1);
+        else if (click == 1)
+            m_poll->RuntimeSet_Command_Click();
+        else
+            m_poll->Command_Dg_Click(1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_poll->pendingCommand().has_value(), click == 0);
+        QCOMPARE(m_poll->pendingSetting(slot).has_value(), click != 0);
+
+        QSignalSpy &dropped = click == 0 ? commandsDropped : settingsDropped;
+        if (how == "bound") {
+            QVERIFY(dropped.wait(2000));
+        } else if (how == "cancel") {
+            QVERIFY(m_poll->cancelRequest(slot));
+            QVERIFY(!m_poll->cancelRequest(slot)); // nothing left to withdraw
+        }
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(received(*m_sim), (QStringList{Measurements, StatusBits}));
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
+        QCOMPARE(m_poll->Remote_Command_Pending, int16_t(0));
+        QCOMPARE(m_poll->Counter_Set_Pending, uint8_t(0));
+        QCOMPARE(m_poll->Clock_Set_Pending, uint8_t(0));
+        QCOMPARE(dropped.size(), how == "cancel" ? 0 : 1);
+        if (how != "cancel") {
+            if (click == 0) {
+                QCOMPARE(dropped[0][0].toInt(), 1);
+            } else {
+                QCOMPARE(dropped[0][0].value<PollCycle::Setting>(),
+                         click == 1 ? PollCycle::Setting::RunTime
+                                    : PollCycle::Setting::ClockFromPc);
+                QCOMPARE(dropped[0][1].value<PollCycle::Drop>(), PollCycle::Drop::NoAnswer);
+            }
+        }
+        // The bound of a withdrawn request never fires.
+        if (how == "cancel")
+            QVERIFY(!dropped.wait(400));
+    }
+
+    // A click during the tick's send of its slot is the slot's next request, with a bound
+    // of its own.
+    void clickDuringTheSendKeepsItsBound() {
+        // The tick's three exchanges take 0.6 s with the delay.
+        m_poll->setRequestBound(1500);
+        QCOMPARE(m_sim->control("delay 200"), QString("ok"));
+        m_poll->Remote_Command_Click(0);
+        QSignalSpy changed(m_poll.get(), &PollCycle::requestsChanged);
+        QTimer::singleShot(100, m_poll.get(), [this] {
+            QVERIFY(m_poll->isSending(PollCycle::Slot::RemoteCommand));
+            QVERIFY(!m_poll->cancelRequest(PollCycle::Slot::RemoteCommand)); // on the line
+            m_poll->Remote_Command_Click(4);
+        });
+        QSignalSpy sent(m_poll.get(), &PollCycle::remoteCommandSent);
+        QSignalSpy dropped(m_poll.get(), &PollCycle::remoteCommandDropped);
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0][0].toInt(), 0);
+        QCOMPARE(m_poll->pendingCommand(), std::optional<int>(4));
+        QVERIFY(!m_poll->isSending(PollCycle::Slot::RemoteCommand));
+        QVERIFY(dropped.wait(3000));
+        QCOMPARE(dropped[0][0].toInt(), 4);
+        QCOMPARE(received(*m_sim), (QStringList{command(0), Measurements, StatusBits}));
+    }
+
+    // Every tick while the port is gone says port_lost, not merely "not open", until a port
+    // opens again.
+    void lostPortStaysLostUntilItOpens() {
+        QSignalSpy taken(m_poll.get(), &PollCycle::snapshotTaken);
+        QCOMPARE(m_sim->control("unplug"), QString("ok"));
+        for (int tick = 0; tick < 3; ++tick)
+            m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.size(), 3);
+        for (const QList<QVariant> &snap : taken)
+            QCOMPARE(snap[0].value<ReadingSnapshot>().link, QString("port_lost"));
+
+        QVERIFY(m_sim->control("plug").startsWith("ok"));
+        QCOMPARE(m_link->openDevice(m_sim->device()), PortState::Usable);
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.last()[0].value<ReadingSnapshot>().link, QString("answering"));
+        m_link->closePort();
+        m_poll->Sample_Timer_Tick();
+        QCOMPARE(taken.last()[0].value<ReadingSnapshot>().link, QString("not_open"));
     }
 
     void snapshotsAreCurrentOnlyWhereTheTickRead() {

@@ -21,10 +21,11 @@ using namespace trv::test;
 
 namespace {
 
-// The unit's ExecStart with the instance's settings put in, the program taken from the build.
+// The unit's ExecStart with the instance's settings put in, the program taken from the build
+// (the template's program path is filled in when installing).
 QStringList unitCommand(const QString &name, const QString &port, const QString &mqtt,
                         const QString &address = QStringLiteral("1")) {
-    QFile unit(QStringLiteral(TRV572_SOURCE_DIR "/packaging/trv572-monitor@.service"));
+    QFile unit(QStringLiteral(TRV572_SOURCE_DIR "/packaging/trv572-monitor@.service.in"));
     if (!unit.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(unit.readAll());

@@ -186,6 +186,84 @@ private slots:
             sub.waitFor([](const QString &l) { return l == "trv572/set1/availability online"; }));
     }
 
+    // Two publishers of one name: the broker gives the client id to the newer connection.
+    // Each says so once, however often they take it from each other, and their turns slow
+    // down instead of flapping every second.
+    void takeoverOfTheClientIdIsSaidOnce() {
+        BrokerProcess broker;
+        QVERIFY(broker.start());
+        QElapsedTimer clock;
+        clock.start();
+        Publisher first(settingsFor(broker.port(), "twin"));
+        QList<qint64> firstAt; // when each connection of the first was made
+        connect(&first, &Publisher::connected, this, [&] { firstAt << clock.elapsed(); });
+        QSignalSpy firstProblems(&first, &Publisher::connectionProblem);
+        QString error;
+        QVERIFY(first.start(&error));
+        QTRY_COMPARE_WITH_TIMEOUT(firstAt.size(), 1, 10000);
+        QVERIFY(first.everConnected());
+
+        Publisher second(settingsFor(broker.port(), "twin"));
+        QSignalSpy secondConnected(&second, &Publisher::connected);
+        QSignalSpy secondProblems(&second, &Publisher::connectionProblem);
+        QVERIFY(second.start(&error));
+        const QString said = QStringLiteral("another monitor uses this name (trv572-twin)");
+        const auto count = [](const QSignalSpy &spy, const QString &text) {
+            int n = 0;
+            for (const QList<QVariant> &args : spy)
+                n += args.first().toString().contains(text);
+            return n;
+        };
+        // A broker may end the connection without saying why (mosquitto 2.0 does): the
+        // first loss reads as a lost connection, the second in a row as what it is.
+        QTRY_COMPARE_WITH_TIMEOUT(count(firstProblems, said), 1, 15000);
+        // They take it from each other until each has lost it three times (a connection is
+        // made only after the loss before it was taken in).
+        QTRY_VERIFY_WITH_TIMEOUT(firstAt.size() >= 4 && secondConnected.size() >= 4, 60000);
+        QCOMPARE(count(firstProblems, said), 1);
+        QCOMPARE(count(secondProblems, said), 1);
+        QVERIFY(count(firstProblems, "lost the connection") <= 1);
+        QVERIFY(count(secondProblems, "lost the connection") <= 1);
+        // Once said, the waits grow: the last turn of the first is longer than a flap of a
+        // second.
+        const qint64 turn = firstAt[3] - firstAt[2];
+        QVERIFY2(turn >= 3000, qPrintable(QString::number(turn)));
+    }
+
+    // The availability is said once: a stop of a module already offline sends nothing more.
+    void stopSaysOfflineOnce_data() {
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<int>("offline");
+        QTest::newRow("module answering") << true << 2; // at connection, at the stop
+        QTest::newRow("module away") << false << 1;     // at connection only
+    }
+    void stopSaysOfflineOnce() {
+        QFETCH(bool, answering);
+        QFETCH(int, offline);
+        BrokerProcess broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "trv572/set1/availability");
+        QVERIFY(sub.start());
+        Publisher publisher(settingsFor(broker.port()));
+        QSignalSpy connected(&publisher, &Publisher::connected);
+        QString error;
+        QVERIFY(publisher.start(&error));
+        QVERIFY(connected.wait(10000));
+        QVERIFY(sub.waitFor([](const QString &l) { return l.endsWith(" offline"); }));
+        if (answering) {
+            publisher.setAvailable(true);
+            QVERIFY(sub.waitFor([](const QString &l) { return l.endsWith(" online"); }));
+        } else {
+            publisher.setAvailable(false);
+        }
+        publisher.stop();
+        // The broker has every message of a disconnected client: a late one would show here.
+        Subscriber late(broker.port(), "trv572/set1/availability");
+        QVERIFY(late.start());
+        QVERIFY(late.waitFor([](const QString &l) { return l.endsWith(" offline"); }));
+        QCOMPARE(sub.payloads("trv572/set1/availability").count("offline"), offline);
+    }
+
     void unreadableCaFileIsRefusedAtStart() {
         Settings s = settingsFor(1);
         s.caFile = "/nonexistent/ca.crt";

@@ -6,9 +6,8 @@
 #include "config/qcf_file.h"
 #include "files/safe_file.h"
 
+#include <QDir>
 #include <QFile>
-
-#include <cstdio>
 
 namespace trv::cli {
 
@@ -57,6 +56,22 @@ int fail(const QString &message, int code)
 
 void note(const QString &message) { cmdline::Console::instance().note(message); }
 
+void notePortFileProblems(const PortMap &map)
+{
+    // Every link reads the map; each skipped file is named once a run.
+    static QStringList named;
+    for (const PortFileProblem &problem : map.problems()) {
+        if (named.contains(problem.path))
+            continue;
+        named << problem.path;
+        // Shown also with --quiet: without the file a COM number may lead to another device.
+        cmdline::Console::instance().error(
+            QStringLiteral("%1: ignoring %2: %3")
+                .arg(QLatin1String(ProgramName), QDir::toNativeSeparators(problem.path),
+                     problem.reason.text(Language::English)));
+    }
+}
+
 QString portStateText(PortState state, const QString &device)
 {
     switch (state) {
@@ -87,6 +102,7 @@ std::shared_ptr<TrafficLog> traceLog()
 bool openSession(ServiceSession &session, const Options &options, QString *error)
 {
     SerialLink &link = session.link();
+    notePortFileProblems(link.portMap());
     // --address is the module's address, whatever a configuration loaded before says.
     session.setModuleAddress(uint8_t(options.address));
     // A run keeps its traffic only when --trace asks for it.
@@ -174,15 +190,15 @@ QString fileLabel(const QString &path, bool output)
     return path;
 }
 
+// The caller says the failure in its own message.
 static bool writeStandardOutput(const QByteArray &content, QString *error)
 {
-    if (std::fwrite(content.constData(), 1, size_t(content.size()), stdout) !=
-            size_t(content.size()) ||
-        std::fflush(stdout) != 0) {
-        *error = QStringLiteral("cannot write to standard output");
-        return false;
-    }
-    return true;
+    cmdline::StandardOutput &out = cmdline::StandardOutput::instance();
+    if (out.write(content))
+        return true;
+    out.setReported();
+    *error = out.errorText();
+    return false;
 }
 
 static bool readStandardInput(QByteArray *content, QString *error)

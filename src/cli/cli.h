@@ -78,6 +78,8 @@ int fail(const QString &message, int code = ExitFailed);
 void setCurrentCommand(const QString &name);
 // Notes go to stderr so stdout stays machine-readable; --quiet silences them.
 void note(const QString &message);
+// Names each ports.conf the map skipped, and why, on stderr (once a run).
+void notePortFileProblems(const PortMap &map);
 
 // Sets the command's session up as the options say (--address, --trace and the port: the
 // first probed one when none is named) and opens the port; on failure returns false with a one-line reason, the port still

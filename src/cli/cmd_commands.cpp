@@ -1,9 +1,9 @@
 // Remote commands, counter presets and the module clock: the same frames the
 // live pages send, built by the same core code.
 #include "cli.h"
+#include "cmdline/console.h"
 #include "monitor/remote_commands.h"
-
-#include <QTextStream>
+#include "stop_signal.h"
 
 namespace trv::cli {
 namespace {
@@ -14,10 +14,14 @@ Language langOf(const Options &options) {
     return options.lang == "zh" ? Language::Chinese : Language::English;
 }
 
-// Opens the session with the retry count of the options; false with the reason.
-bool prepare(ServiceSession &session, const Options &options, QString *error) {
+// Opens the session with the retry count of the options; false with the reason. A stop
+// asked for (stop) declines every further retry.
+bool prepare(ServiceSession &session, const Options &options, QString *error,
+             const StopSignal *stop = nullptr) {
     const int retries = options.retries;
-    session.link().setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
+    session.link().setRetryHandler([retries, stop](int attempt, LinkError) {
+        return !(stop && stop->requested()) && attempt <= retries;
+    });
     return openSession(session, options, error);
 }
 
@@ -32,14 +36,18 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
     if (!plan.ok())
         return fail(what + ": " + plan.error, ExitUsage);
     ServiceSession session(languageOf(options));
+    // A chain cut short leaves a counter or the clock half set: a signal lets the register
+    // in flight finish and says how far it got.
+    const StopSignal stop;
     QString error;
-    if (!prepare(session, options, &error))
+    if (!prepare(session, options, &error, &stop))
         return fail(error);
     SerialLink &link = session.link();
     if (const Failure refusal = session.broadcastRefusal(); !refusal.isNone())
         return fail(what + ": " + refusal.text(Language::English));
     bool collided = false;
-    const int written = writeChain(link, plan.writes, &collided);
+    const int written =
+        writeChain(link, plan.writes, &collided, [&stop] { return stop.requested(); });
     if (collided) {
         return fail(QStringLiteral("%1: %2; %3 of %4 written")
                         .arg(what,
@@ -49,6 +57,18 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
                         .arg(written)
                         .arg(plan.writes.size()));
     }
+    if (written < plan.writes.size() && stop.requested()) {
+        return fail(written == 0
+                        ? QStringLiteral("%1: interrupted before the first register: nothing "
+                                         "was written")
+                              .arg(what)
+                        : QStringLiteral("%1: interrupted after %2 of %3 registers: the module "
+                                         "now holds part of the setting; set it again")
+                              .arg(what)
+                              .arg(written)
+                              .arg(plan.writes.size()),
+                    stop.exitCode());
+    }
     if (written < plan.writes.size()) {
         return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
                         .arg(what)
@@ -57,7 +77,7 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
                         .arg(written)
                         .arg(plan.writes.size()));
     }
-    QTextStream(stdout) << what << ": " << describe(plan.writes) << '\n';
+    cmdline::Print() << what << ": " << describe(plan.writes) << '\n';
     return ExitOk;
 }
 
@@ -85,7 +105,7 @@ int runCommand(const Options &options, const QStringList &args) {
     if (!sendRemoteCommand(link, session.moduleAddress(), bit))
         return fail(QStringLiteral("remote command %1 was not answered: %2")
                         .arg(args[0], linkFaultText(link.lastFault())));
-    QTextStream(stdout) << "command " << args[0] << ": bit " << bit << " sent\n";
+    cmdline::Print() << "command " << args[0] << ": bit " << bit << " sent\n";
     return ExitOk;
 }
 

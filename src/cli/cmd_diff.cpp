@@ -8,12 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 
 namespace trv::cli {
 namespace {
 
-// diff exits like diff(1): 0 equal, 1 different, 2 trouble.
+// diff exits like diff(1): 0 equal, 1 different, 2 trouble (standard output that cannot be
+// written included: 1 would read as "different").
 constexpr int ExitEqual = 0;
 constexpr int ExitDifferent = 1;
 constexpr int ExitTrouble = 2;
@@ -53,7 +53,7 @@ int runDiff(const Options &options, const QStringList &names) {
     const ConfigDiff diff =
         diffConfigs(a.image, a.coverage, b.image, b.coverage, languageOf(options));
 
-    QTextStream out(stdout);
+    cmdline::Print out;
     if (format == QLatin1String("json")) {
         QJsonArray rows;
         for (const ConfigDiffRow &row : diff.differing()) {
@@ -79,7 +79,10 @@ int runDiff(const Options &options, const QStringList &names) {
         for (const ConfigDiffRow &row : diff.differing())
             out << diffLine(row) << '\n';
     }
-    out.flush();
+    if (!out.flush()) {
+        cmdline::StandardOutput::instance().setReported();
+        return trouble(cmdline::StandardOutput::instance().errorText());
+    }
     if (diff.uncomparedRegisters() > 0)
         note(QStringLiteral("diff: %1 registers are not held by both and were not compared")
                  .arg(diff.uncomparedRegisters()));
@@ -102,7 +105,8 @@ RegisterCommand diffCmd{
      "counts as what writing it would send. Each differing parameter prints as\n"
      "  Page / Caption: value in A -> value in B\n"
      "in the --lang language; values that read alike but differ show their registers.\n"
-     "Exit status: 0 equal, 1 different, 2 on any error (bad arguments included)."}};
+     "Exit status: 0 equal, 1 different, 2 on any error (bad arguments, a source that\n"
+     "cannot be read, standard output that cannot be written)."}};
 
 } // namespace
 } // namespace trv::cli

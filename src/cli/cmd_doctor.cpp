@@ -8,7 +8,6 @@
 #include "link/requests.h"
 
 #include <QElapsedTimer>
-#include <QTextStream>
 #include <QtMath>
 
 #include <algorithm>
@@ -68,7 +67,7 @@ QString addressesText(const QList<int> &addresses)
 int scan(ServiceSession &session, const QList<int> &addresses)
 {
     SerialLink &link = session.link();
-    QTextStream out(stdout);
+    cmdline::Print out;
     QList<int> found;
     // A silent address costs the short wait and the request on the line.
     const double seconds = addresses.size() * (ScanTimeoutMs + 10) / 1000.0;
@@ -89,7 +88,9 @@ int scan(ServiceSession &session, const QList<int> &addresses)
             continue;
         found << address;
         out << "address " << address << ": version " << versionOf(link) << '\n';
-        out.flush();
+        // Nobody learns what a scan finds that cannot be printed.
+        if (!out.flush())
+            return ExitFailed;
     }
     if (found.isEmpty())
         return fail("no module answered at any address " + addressesText(addresses));
@@ -150,7 +151,7 @@ int runDoctor(const Options &options, const QStringList &args)
                      quickestMs, tally))
         version = versionOf(link);
     const Diagnosis d = diagnose(tally, options.address, languageOf(options));
-    QTextStream out(stdout);
+    cmdline::Print out;
     out << d.summary << '\n';
     if (!version.isEmpty())
         out << (languageOf(options) == Language::Chinese ? "版本 " : "Version ") << version

@@ -1,11 +1,10 @@
 // Commands that only touch the link: the port list and the module version.
-#include "cli.h"
 #include "app/texts.h"
+#include "cli.h"
+#include "cmdline/console.h"
 #include "link/port_watch.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
-
-#include <QTextStream>
 
 namespace trv::cli {
 namespace {
@@ -32,7 +31,8 @@ int runPorts(const Options &options, const QStringList &args)
     if (!args.isEmpty())
         return fail("ports takes no arguments", ExitUsage);
     SerialLink link;
-    QTextStream out(stdout);
+    notePortFileProblems(link.portMap());
+    cmdline::Print out;
     const QStringList ports = link.Enumerate_Ports();
     for (const QString &entry : ports) {
         const QString device = link.portMap().device(comNumberOf(entry));
@@ -63,7 +63,7 @@ int runVersion(const Options &options, const QStringList &args)
     const auto version = versionNumberText(reg);
     if (!version)
         return fail("version read: " + notAVersionText(reg));
-    QTextStream(stdout) << *version << '\n';
+    cmdline::Print() << *version << '\n';
     return ExitOk;
 }
 

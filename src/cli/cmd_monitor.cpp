@@ -1,26 +1,20 @@
 // Live readings on stdout: what the Remote supervision page shows, one line per label.
 #include "cli.h"
+#include "cmdline/console.h"
 #include "link/link_watch.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
 #include "monitor/reading_schema.h"
 #include "monitor_mqtt.h"
 #include "session/module_bus.h"
+#include "stop_signal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
-#include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <map>
-
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace trv::cli {
 namespace {
@@ -58,52 +52,18 @@ QString failedReads(const PollCycle &poll) {
     return failed.join(QStringLiteral("; "));
 }
 
-// SIGINT and SIGTERM end the monitor between or during exchanges: the handler only
-// writes a byte that the event loop picks up.
-class StopSignal {
-public:
-    StopSignal() {
-#ifdef Q_OS_UNIX
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) == 0) {
-            m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
-            struct sigaction action {};
-            action.sa_handler = &StopSignal::handle;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESTART;
-            ::sigaction(SIGINT, &action, nullptr);
-            ::sigaction(SIGTERM, &action, nullptr);
-        }
-#endif
-    }
-    ~StopSignal() {
-#ifdef Q_OS_UNIX
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        m_notifier.reset();
-        ::close(s_fds[0]);
-        ::close(s_fds[1]);
-#endif
-    }
-    QSocketNotifier *notifier() const {
-        return m_notifier.get();
-    }
-    void drain() {
-#ifdef Q_OS_UNIX
-        char byte;
-        [[maybe_unused]] const auto n = ::read(s_fds[1], &byte, 1);
-#endif
-    }
-
-private:
-#ifdef Q_OS_UNIX
-    static void handle(int) {
-        const char byte = 1;
-        [[maybe_unused]] const auto n = ::write(s_fds[0], &byte, 1);
-    }
-    static inline int s_fds[2] = {-1, -1};
-#endif
-    std::unique_ptr<QSocketNotifier> m_notifier;
-};
+// "the module publishes as north (client id trv572-north): trv572/north/state, ...;
+// discovery under homeassistant/+/north/"
+QString publishedAsText(const mqtt::Settings &s, int address, bool several) {
+    const mqtt::Topics &t = s.topics;
+    const QString who =
+        several ? QStringLiteral("module %1").arg(address) : QStringLiteral("the module");
+    return QStringLiteral("%1 publishes as %2 (client id %3): %4, %5, %6; %7")
+        .arg(who, t.name, mqtt::clientIdFor(t.name), t.state(), t.event(), t.availability(),
+             t.discoveryPrefix.isEmpty()
+                 ? QStringLiteral("no discovery")
+                 : QStringLiteral("discovery under %1/+/%2/").arg(t.discoveryPrefix, t.name));
+}
 
 enum class Format { Text, Json, Csv };
 
@@ -226,8 +186,8 @@ int runMonitor(const Options &options, const QStringList &args) {
                          [&view](const ReadingSnapshot &s) { view.snapshot = s; });
     }
 
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
+    // Every line is checked: readings nobody receives end the run (exit 1).
+    cmdline::Print out;
     bool first = true;
     auto printText = [&](int address) {
         const ModuleView &view = views[address];
@@ -240,7 +200,7 @@ int runMonitor(const Options &options, const QStringList &args) {
             out << name << ": " << text << '\n';
         for (const QString &line : statusLines(*view.status))
             out << line << '\n';
-        out.flush();
+        return out.flush();
     };
     // json and csv: every tick, with what was not read at it left null or empty.
     auto printSnapshot = [&](const ReadingSnapshot &s) {
@@ -252,7 +212,7 @@ int runMonitor(const Options &options, const QStringList &args) {
             out << snapshotCsv(s) << '\n';
         }
         first = false;
-        out.flush();
+        return out.flush();
     };
     auto printEvent = [&](const Event &e) {
         switch (choices.format) {
@@ -269,7 +229,7 @@ int runMonitor(const Options &options, const QStringList &args) {
             break;
         }
         first = false;
-        out.flush();
+        return out.flush();
     };
 
     if (once) {
@@ -293,10 +253,11 @@ int runMonitor(const Options &options, const QStringList &args) {
                 ++failed;
                 continue;
             }
-            if (choices.format == Format::Text)
-                printText(address);
-            else if (const auto &s = views[address].snapshot)
-                printSnapshot(*s);
+            const bool printed = choices.format == Format::Text ? printText(address)
+                                 : views[address].snapshot ? printSnapshot(*views[address].snapshot)
+                                                           : true;
+            if (!printed)
+                return ExitFailed; // said once, by the command line
         }
         return failed ? ExitFailed : ExitOk;
     }
@@ -317,26 +278,33 @@ int runMonitor(const Options &options, const QStringList &args) {
                              [who](const QString &message) { note(who + message); });
             if (!view.publisher->start(&error))
                 return fail(error);
+            // What the broker and Home Assistant will see, so a clash of names shows at once.
+            note(who + publishedAsText(mqttWanted[i], address, several));
             view.feed = std::make_unique<MqttFeed>(*view.publisher, address);
+            // The tick a stop cut short is no news: the module did not go away.
             QObject::connect(&bus.poll(address), &PollCycle::snapshotTaken,
-                             [&view](const ReadingSnapshot &s) { view.feed->snapshot(s); });
+                             [&view, &stopping](const ReadingSnapshot &s) {
+                                 if (!stopping)
+                                     view.feed->snapshot(s);
+                             });
         }
     }
 
     QEventLoop loop;
-    StopSignal stop;
-    if (stop.notifier()) {
-        QObject::connect(stop.notifier(), &QSocketNotifier::activated, [&] {
-            stop.drain();
-            stopping = true;
-            // Ends a waiting exchange at once; the rest of the round fails fast on the
-            // closed port, and no page entry reopens it.
-            bus.stop();
-            link.abort();
-            session.setActivity(Activity::Idle);
-            loop.quit();
-        });
-    }
+    bool outputLost = false;
+    const auto endRun = [&] {
+        stopping = true;
+        bus.stop();
+        loop.quit();
+    };
+    const StopSignal stop;
+    QObject::connect(&stop, &StopSignal::received, [&] {
+        endRun();
+        // Ends a waiting exchange at once; the rest of the round fails fast on the closed
+        // port, and no page entry reopens it.
+        link.abort();
+        session.setActivity(Activity::Idle);
+    });
     const QString period = choices.intervalMs == 1000
                                ? QStringLiteral("every second")
                                : QStringLiteral("every %1 s").arg(choices.intervalMs / 1000.0);
@@ -366,22 +334,27 @@ int runMonitor(const Options &options, const QStringList &args) {
             &poll, &PollCycle::tickFinished, [&, address](bool polled, bool m, bool s) {
                 if (stopping)
                     return;
+                bool printed = true;
                 if (choices.events) {
                     if (view.snapshot) {
                         const QDateTime time = view.snapshot->time;
                         for (const Event &e :
                              view.events.link(time, view.snapshot->link == "answering"))
-                            printEvent(e);
+                            printed = printed && printEvent(e);
                         for (const Event &e : view.events.observe(*view.snapshot))
-                            printEvent(e);
+                            printed = printed && printEvent(e);
                     }
                 } else if (choices.format == Format::Text) {
                     if (polled && m && s)
-                        printText(address);
+                        printed = printText(address);
                 } else if (view.snapshot) {
-                    printSnapshot(*view.snapshot);
+                    printed = printSnapshot(*view.snapshot);
                 }
                 view.snapshot.reset();
+                if (!printed) {
+                    outputLost = true;
+                    endRun();
+                }
             });
     }
     QObject::connect(&bus, &ModuleBus::roundStretched, [&](int modules, qint64 ms) {
@@ -396,11 +369,8 @@ int runMonitor(const Options &options, const QStringList &args) {
             return;
         if (unpinned && !link.isOpen())
             session.setPort(link.Enumerate_Ports().value(0));
-        if (choices.count && ++rounds >= choices.count) {
-            stopping = true;
-            bus.stop();
-            loop.quit();
-        }
+        if (choices.count && ++rounds >= choices.count)
+            endRun();
     });
     // A round every --interval; the first readings come at once.
     bus.start();
@@ -417,6 +387,7 @@ int runMonitor(const Options &options, const QStringList &args) {
     }
     mqtt::PublisherCounters c;
     bool published = false;
+    QStringList unreached;
     for (auto &[address, view] : views) {
         if (!view.publisher)
             continue;
@@ -428,6 +399,8 @@ int runMonitor(const Options &options, const QStringList &args) {
         c.statesDropped += one.statesDropped;
         c.eventsDropped += one.eventsDropped;
         published = true;
+        if (!view.publisher->everConnected())
+            unreached << mqttWanted[size_t(addresses.indexOf(address))].topics.name;
     }
     if (published) {
         note(QStringLiteral("mqtt: %1 readings and %2 events published; %3 readings and %4 "
@@ -436,6 +409,19 @@ int runMonitor(const Options &options, const QStringList &args) {
                  .arg(c.events)
                  .arg(c.statesDropped)
                  .arg(c.eventsDropped));
+    }
+    if (outputLost)
+        return ExitFailed; // said once, by the command line
+    // Publishing was asked for and could never happen (a login refused, a CA that does not
+    // match, no broker): a run that did not do its work.
+    if (!unreached.isEmpty()) {
+        const QString broker = views.begin()->second.publisher->broker();
+        return fail(several ? QStringLiteral("mqtt: nothing was published for %1: the broker "
+                                             "%2 never took the connection")
+                                  .arg(unreached.join(QStringLiteral(", ")), broker)
+                            : QStringLiteral("mqtt: nothing was published: the broker %1 "
+                                             "never took the connection")
+                                  .arg(broker));
     }
     return ExitOk;
 }
@@ -465,8 +451,13 @@ RegisterCommand monitor{
      "connection, a tick of each every interval; text prints a block per module headed\n"
      "\"address N:\". A line that cannot carry them all in one interval polls them as fast as\n"
      "it can, and says so once. With --mqtt each module is a device of its own: NAME_aN\n"
-     "(--mqtt-name boiler gives boiler_a1, boiler_a2, ...), topics under PREFIX_aN. The\n"
-     "counters at the end are the line's, then each address's.",
+     "(--mqtt-name boiler gives boiler_a1, boiler_a2, ...), topics under PREFIX_aN; each\n"
+     "module's name, client id and topics are said on standard error at the start. A name\n"
+     "with other characters than [A-Za-z0-9_-] is refused (exit 2), never rewritten.\n"
+     "Ctrl+C or SIGTERM ends the run (exit 0) without a link event: the broker gets\n"
+     "\"offline\" once. The run fails (exit 1) when --mqtt was given and the broker never\n"
+     "took the connection, or when standard output cannot be written. The counters at the\n"
+     "end are the line's, then each address's.",
      AddressUse::List}};
 
 } // namespace

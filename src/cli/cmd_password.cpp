@@ -1,6 +1,7 @@
 // Hashes for the password files, so the service organisation can set its own masters.
 #include "app/password_hash.h"
 #include "cli.h"
+#include "cmdline/console.h"
 
 #include <QTextStream>
 
@@ -19,7 +20,7 @@ int runHashPassword(const Options &options, const QStringList &args) {
     const auto hash = app::hashPassword(password);
     if (!hash)
         return fail("hashing failed (out of memory?)");
-    QTextStream(stdout) << *hash << '\n';
+    cmdline::Print() << *hash << '\n';
     return ExitOk;
 }
 

@@ -2,11 +2,11 @@
 // which pw.dat, masters.conf and ports.conf are in force.
 #include "app/app_paths.h"
 #include "cli.h"
+#include "cmdline/console.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTextStream>
 
 namespace trv::cli {
 namespace {
@@ -20,7 +20,7 @@ int runPaths(const Options &options, const QStringList &args) {
     const app::AppPaths paths = app::AppPaths::forProgram();
     const QString userConfig =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QTextStream out(stdout);
+    cmdline::Print out;
     out << "program directory\t" << QDir::toNativeSeparators(paths.programDir()) << '\n'
         << "pw.dat\t" << QDir::toNativeSeparators(paths.passwordFile()) << '\n'
         << "masters.conf\t" << QDir::toNativeSeparators(paths.mastersFile()) << '\n'

@@ -12,6 +12,7 @@
 #include "config/qcf_file.h"
 #include "config_report.h"
 #include "files/safe_file.h"
+#include "stop_signal.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -29,33 +30,18 @@ struct WriteArgs {
     QString report;
 };
 
-// A record can hold many thousand units; beyond this it is time for a new file.
-constexpr qint64 RecordLimit = 64 * 1024 * 1024;
-
-// The record is rewritten whole through the safe-file helper, so a failure keeps every
-// earlier line; one that cannot be stored fails the command.
+// The line is appended in place under a lock, so stations sharing one record lose none of
+// each other's lines; one that cannot be stored whole fails the command and leaves the
+// earlier lines as they were.
 bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     if (path == QLatin1String("-"))
         return writeFile(path, line, error);
-    QByteArray content;
     Failure why;
-    const auto fail = [&] {
+    if (!files::appendToFile(path, line, &why)) {
         *error = QStringLiteral("cannot append to the record %1: %2")
                      .arg(path, why.text(Language::English));
         return false;
-    };
-    switch (files::readRegularFile(path, RecordLimit, &content, &why)) {
-    case files::ReadStatus::Read:
-    case files::ReadStatus::Missing:
-        break;
-    case files::ReadStatus::Failed:
-        return fail();
     }
-    // A last line cut short by someone else stays a line of its own.
-    if (!content.isEmpty() && !content.endsWith('\n'))
-        content += '\n';
-    if (!files::writeFileSafely(path, content + line, &why))
-        return fail();
     return true;
 }
 
@@ -64,6 +50,23 @@ QString faultDetail(const SerialLink &link, ConfigReadResult::Outcome outcome) {
     if (outcome == ConfigReadResult::Outcome::PortFailed)
         return {};
     return " (" + linkFaultText(link.lastFault()) + ")";
+}
+
+// What a signal left in the module.
+QString interruptedText(int written, int planned) {
+    if (written == 0)
+        return QStringLiteral("interrupted before the first register: nothing was written");
+    return QStringLiteral("interrupted after %1 of %2 registers: the module now holds a mixed "
+                          "configuration; write it again (--changed-only is fastest)")
+        .arg(written)
+        .arg(planned);
+}
+
+// The register that was on its way when the stop came and got no echo: the module may or
+// may not have taken it.
+void noteUnechoed(int parameter) {
+    if (parameter >= 0)
+        note(QStringLiteral("write: register %1 was in flight and not echoed").arg(parameter));
 }
 
 class WriteRun {
@@ -85,6 +88,7 @@ public:
 private:
     // Ends the command: the record (if asked) is written whatever happened.
     int finish(int code, const QString &error = {});
+    ConfigWriteHooks hooks(cmdline::Progress &progress);
     bool writeFull();
     bool writeChanges(const QList<ConfigModel::EncodedItem> &items);
     bool verify(const QByteArray &sent);
@@ -97,10 +101,24 @@ private:
     QElapsedTimer m_clock;
     QString m_failure;
     std::optional<VerifyResult> m_verified;
+    // Installed once the file is read: a Ctrl+C while a file is awaited on standard input
+    // ends the program as usual.
+    std::unique_ptr<StopSignal> m_stop;
+    bool m_interrupted = false;
 };
 
+ConfigWriteHooks WriteRun::hooks(cmdline::Progress &progress) {
+    ConfigWriteHooks hooks;
+    hooks.progress = [&progress](int percent) { progress.update(percent); };
+    hooks.stopRequested = [this] { return m_stop && m_stop->requested(); };
+    return hooks;
+}
+
 int WriteRun::finish(int code, const QString &error) {
+    if (m_interrupted)
+        code = m_stop->exitCode();
     m_record.ok = code == ExitOk;
+    m_record.interrupted = m_interrupted;
     m_record.error = error;
     m_record.durationSeconds = m_clock.nsecsElapsed() / 1e9;
     if (!error.isEmpty())
@@ -115,10 +133,8 @@ int WriteRun::finish(int code, const QString &error) {
 }
 
 bool WriteRun::writeFull() {
-    ConfigWriteHooks hooks;
     cmdline::Progress progress("write");
-    hooks.progress = [&progress](int percent) { progress.update(percent); };
-    const ConfigWriteResult result = m_session.writeConfiguration(hooks);
+    const ConfigWriteResult result = m_session.writeConfiguration(hooks(progress));
     m_record.moduleVersion = result.version;
     m_record.registersWritten = result.registersWritten;
     using O = ConfigWriteResult::Outcome;
@@ -141,6 +157,11 @@ bool WriteRun::writeFull() {
     case O::Cancelled:
         m_failure = QStringLiteral("write cancelled");
         return false;
+    case O::Interrupted:
+        noteUnechoed(result.failedParameter);
+        m_interrupted = true;
+        m_failure = interruptedText(result.registersWritten, result.registersPlanned);
+        return false;
     case O::Completed:
         break;
     }
@@ -158,10 +179,8 @@ bool WriteRun::writeFull() {
 
 bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
     note("write: reading the module to find the changes");
-    ConfigWriteHooks hooks;
     cmdline::Progress progress("write");
-    hooks.progress = [&progress](int percent) { progress.update(percent); };
-    const ChangedWriteResult result = m_session.writeChangedConfiguration(items, hooks);
+    const ChangedWriteResult result = m_session.writeChangedConfiguration(items, hooks(progress));
     m_record.moduleVersion = result.version;
     m_record.registersWritten = result.registersWritten;
     using O = ChangedWriteResult::Outcome;
@@ -189,6 +208,11 @@ bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
         return false;
     case O::Cancelled:
         m_failure = QStringLiteral("write cancelled");
+        return false;
+    case O::Interrupted:
+        noteUnechoed(result.failedParameter);
+        m_interrupted = true;
+        m_failure = interruptedText(result.registersWritten, int(result.changed.size()));
         return false;
     case O::Completed:
         break;
@@ -266,6 +290,10 @@ int WriteRun::run() {
     if (!items)
         return finish(ExitFailed, failure.text(Language::English));
 
+    m_stop = std::make_unique<StopSignal>();
+    QObject::connect(m_stop.get(), &StopSignal::received, [] {
+        note("write: stopping after the register in flight (a second Ctrl+C stops at once)");
+    });
     // The version is read at --address, not at the address the file holds: the session
     // takes --address after the file was loaded.
     const bool opened = openSession(m_session, m_options, &error);
@@ -274,7 +302,11 @@ int WriteRun::run() {
         return finish(ExitFailed, error);
     SerialLink &link = m_session.link();
     const int retries = m_options.retries;
-    link.setRetryHandler([retries, &link](int attempt, LinkError) {
+    const StopSignal &stop = *m_stop;
+    link.setRetryHandler([retries, &link, &stop](int attempt, LinkError) {
+        // A stop ends the write at this register: no retry.
+        if (stop.requested())
+            return false;
         note(QStringLiteral("write: %1, attempt %2")
                  .arg(linkFaultText(link.lastFault()))
                  .arg(attempt));
@@ -284,6 +316,9 @@ int WriteRun::run() {
     const bool written = m_args.changedOnly ? writeChanges(*items) : writeFull();
     if (!written)
         return finish(ExitFailed, m_failure);
+    if (m_stop->requested())
+        note("write: the stop came after the last register; the verification goes on (Ctrl+C "
+             "again ends at once)");
     const QByteArray sent = ConfigModel::imageOf(*items);
     // Changes only is proven always: it rests on a read that may have raced a change.
     const bool proven = !(m_args.verify || m_args.changedOnly) || verify(sent);
@@ -337,8 +372,14 @@ RegisterCommand writeConfigCmd{
      "--changed-only writes only what differs from the module and always verifies.\n"
      "--record appends, also for a unit that failed, one line of JSON: time, port,\n"
      "address, module_version, file, sha256, mode, registers_written, verification\n"
-     "(match, partial-match, mismatch, read-failed, not-requested), mismatches, result,\n"
-     "error, duration_s. A record that cannot be stored fails the command.\n"
+     "(match, partial-match, mismatch, read-failed, not-requested), mismatches, result\n"
+     "(ok, failed, interrupted), error, duration_s. A record that cannot be stored fails\n"
+     "the command.\n"
+     "Ctrl+C or SIGTERM during the write lets the register in flight finish (no retry),\n"
+     "stops, says \"interrupted after N of 177 registers\", records the unit as\n"
+     "interrupted and exits 130 (SIGINT) or 143 (SIGTERM); write it again, --changed-only\n"
+     "is fastest. A second signal ends the program at once, without the record. A signal\n"
+     "after the last register lets the verification finish.\n"
      "The registers go to address 0, which every module on the line takes: connect the\n"
      "module alone. An echo that comes garbled (several modules answering at once) stops\n"
      "the write at that register.",

@@ -3,8 +3,6 @@
 #include "cmdline/argument_parser.h"
 #include "cmdline/console.h"
 
-#include <QTextStream>
-
 #include <cstdio>
 
 namespace trv::cli {
@@ -49,7 +47,7 @@ const Command *findCommand(const QString &name) {
 }
 
 void printHelp() {
-    QTextStream out(stdout);
+    cmdline::Print out;
     out << "Usage: " << ProgramName << " [OPTIONS] COMMAND [ARGUMENTS]\n"
         << "       " << ProgramName << " COMMAND --help\n\n"
         << "Service tool for the TRV572 generator-set controller, without windows.\n\n"
@@ -62,11 +60,13 @@ void printHelp() {
         out << "  " << QString::fromLatin1(c.usage).leftJustified(34) << ' ' << c.summary << '\n';
     out << "\nA file name \"-\" means standard input or standard output.\n"
            "Results go to standard output; notes, progress and errors to standard error.\n"
-           "Exit status: 0 on success, 1 when the work failed, 2 on bad arguments.\n";
+           "Exit status: 0 on success, 1 when the work failed (standard output that cannot\n"
+           "be written included), 2 on bad arguments; write-config and the presets stopped\n"
+           "by Ctrl+C or SIGTERM exit 130 or 143. diff has its own (see diff --help).\n";
 }
 
 void printCommandHelp(const Command &c) {
-    QTextStream out(stdout);
+    cmdline::Print out;
     QString summary = QString::fromUtf8(c.summary);
     summary[0] = summary[0].toUpper();
     out << "Usage: " << ProgramName << " [OPTIONS] " << c.usage << "\n\n" << summary << ".\n";
@@ -150,6 +150,16 @@ int writeTrace(const QString &path, int code) {
     return code;
 }
 
+// Results that did not reach standard output fail the run with one line on stderr, unless the
+// command said so itself.
+int outputChecked(int code) {
+    const cmdline::StandardOutput &out = cmdline::StandardOutput::instance();
+    if (!out.failed() || out.reported())
+        return code;
+    fail(out.errorText());
+    return code == ExitOk ? ExitFailed : code;
+}
+
 } // namespace
 
 int runCommandLine(const QStringList &arguments) {
@@ -166,11 +176,11 @@ int runCommandLine(const QStringList &arguments) {
         return usageError(error);
     if (global.isSet("help")) {
         printHelp();
-        return ExitOk;
+        return outputChecked(ExitOk);
     }
     if (global.isSet("version")) {
-        QTextStream(stdout) << cmdline::versionLine(ProgramName) << '\n';
-        return ExitOk;
+        cmdline::Print() << cmdline::versionLine(ProgramName) << '\n';
+        return outputChecked(ExitOk);
     }
     QStringList rest = global.positionalArguments();
     if (rest.isEmpty())
@@ -179,13 +189,13 @@ int runCommandLine(const QStringList &arguments) {
     if (name == QLatin1String("help")) {
         if (rest.isEmpty()) {
             printHelp();
-            return ExitOk;
+            return outputChecked(ExitOk);
         }
         const Command *c = findCommand(rest.first());
         if (!c || rest.size() > 1)
             return usageError("help takes one command name, not " + rest.join(' '));
         printCommandHelp(*c);
-        return ExitOk;
+        return outputChecked(ExitOk);
     }
     const Command *command = findCommand(name);
     if (!command)
@@ -200,7 +210,7 @@ int runCommandLine(const QStringList &arguments) {
         return usageError(unknownOptionText(own.errorText(), *command));
     if (own.isSet("help")) {
         printCommandHelp(*command);
-        return ExitOk;
+        return outputChecked(ExitOk);
     }
     if (!readGlobalOptions(own, options, &error))
         return usageError(error);
@@ -222,7 +232,7 @@ int runCommandLine(const QStringList &arguments) {
         }
     }
     cmdline::Console::instance().setQuiet(options.quiet);
-    const int code = command->run(options, own.positionalArguments());
+    const int code = outputChecked(command->run(options, own.positionalArguments()));
     return options.trace.isEmpty() ? code : writeTrace(options.trace, code);
 }
 

@@ -1,7 +1,9 @@
 #include "monitor_mqtt.h"
 
+#include "files/safe_file.h"
+
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace trv::cli {
 
@@ -10,24 +12,65 @@ namespace {
 // A password file holds one line; anything longer is not a password file.
 constexpr qint64 MaxPasswordFile = 4096;
 
-bool readPasswordFile(const QString &path, QByteArray *password, QString *error) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the password file %1").arg(path);
-        return false;
+// The password alone, its line end stripped. A file that is not there is Missing (the
+// credential of a unit that has none); one that cannot be a password file fails.
+files::ReadStatus readPasswordFile(const QString &path, QByteArray *password, QString *error) {
+    QByteArray content;
+    Failure why;
+    const files::ReadStatus status = files::readRegularFile(path, MaxPasswordFile, &content, &why);
+    if (status != files::ReadStatus::Read) {
+        *error = QStringLiteral("cannot read the password file %1: %2")
+                     .arg(path, why.text(Language::English));
+        return status;
     }
-    const QByteArray content = file.read(MaxPasswordFile + 1);
-    if (content.size() > MaxPasswordFile) {
-        *error = QStringLiteral("%1 is too long for a password file").arg(path);
-        return false;
+    if (content.endsWith('\n'))
+        content.chop(1);
+    if (content.endsWith('\r'))
+        content.chop(1);
+    if (content.contains('\n')) {
+        *error = QStringLiteral("the password file %1 holds more than one line: put the "
+                                "password alone in it")
+                     .arg(path);
+        return files::ReadStatus::Failed;
     }
-    const qsizetype end = content.indexOf('\n');
-    *password = end < 0 ? content : content.left(end);
-    if (password->endsWith('\r'))
-        password->chop(1);
-    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+    *password = content;
+    if (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         note(QStringLiteral("warning: %1 can be read by other users (chmod 600 %1)").arg(path));
-    return true;
+    return files::ReadStatus::Read;
+}
+
+// The password: --mqtt-password-file, else TRV572_MQTT_PASSWORD, else the credential
+// "mqtt-password" systemd hands over (LoadCredential=), where an empty one means none.
+bool readPassword(const Options &options, QByteArray *password, QString *error) {
+    if (options.isSet("mqtt-password-file")) {
+        const QString path = options.value("mqtt-password-file");
+        if (readPasswordFile(path, password, error) != files::ReadStatus::Read)
+            return false;
+        if (password->isEmpty()) {
+            *error = QStringLiteral("the password file %1 is empty").arg(path);
+            return false;
+        }
+        return true;
+    }
+    if (qEnvironmentVariableIsSet(MqttPasswordVariable)) {
+        *password = qgetenv(MqttPasswordVariable);
+        return true;
+    }
+    const QString credentials = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (credentials.isEmpty())
+        return true;
+    const QString path = QDir(credentials).filePath(QLatin1String(MqttPasswordCredential));
+    switch (readPasswordFile(path, password, error)) {
+    case files::ReadStatus::Read:
+        if (password->isEmpty())
+            *password = QByteArray(); // null: no password
+        return true;
+    case files::ReadStatus::Missing:
+        return true;
+    case files::ReadStatus::Failed:
+        return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -38,16 +81,19 @@ QList<QCommandLineOption> mqttOptions() {
          "also publish the readings to this MQTT broker (port 1883, 8883 with --mqtt-cafile)",
          "HOST[:PORT]"},
         {"mqtt-name",
-         "the module's name in topics and in Home Assistant (default: from the port and "
-         "address, e.g. com5 or gateway7_4001); with several addresses each module is "
-         "NAME_aN (com5_a2)",
+         "the module's name in topics, in Home Assistant and in the client id trv572-NAME: "
+         "letters, digits, '_' and '-' ([A-Za-z0-9_-]), unique per broker (default: from "
+         "the port and address, e.g. com5 or gateway7_4001); with several addresses each "
+         "module is NAME_aN (com5_a2)",
          "NAME"},
         {"mqtt-prefix", "topic prefix (default trv572/NAME); with several addresses PREFIX_aN",
          "PREFIX"},
         {"mqtt-user", "user name for the broker", "USER"},
         {"mqtt-password-file",
-         "read the broker password from the first line of FILE (or set " +
-             QLatin1String(MqttPasswordVariable) + "; never on the command line)",
+         "read the broker password from FILE, the password alone (a line end is stripped); "
+         "else from " +
+             QLatin1String(MqttPasswordVariable) +
+             ", else from the systemd credential mqtt-password; never on the command line",
          "FILE"},
         {"mqtt-cafile", "connect with TLS, checking the broker against this CA certificate file",
          "FILE"},
@@ -80,15 +126,19 @@ bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule
                            : (s.caFile.isEmpty() ? mqtt::DefaultPort : mqtt::DefaultTlsPort);
 
     const bool several = options.addresses.size() > 1;
-    // Several modules: the name of the line, each module's name from it below.
-    const QString rawName =
-        options.isSet("mqtt-name")
-            ? options.value("mqtt-name")
-            : mqtt::defaultModuleName(options.port, several ? 1 : options.address);
-    s.topics.name = mqtt::topicName(rawName);
-    if (s.topics.name.isEmpty()) {
-        *error = QStringLiteral("--mqtt-name must not be empty");
-        return false;
+    // Several modules: the name of the line, each module's name from it below. A name given
+    // is taken as it is or refused: rewritten, two names could end up one, and the two
+    // monitors would take each other's connection.
+    if (options.isSet("mqtt-name")) {
+        s.topics.name = options.value("mqtt-name");
+        if (!mqtt::isModuleName(s.topics.name)) {
+            *error = QStringLiteral("--mqtt-name takes letters, digits, '_' and '-' only "
+                                    "([A-Za-z0-9_-]), not \"%1\"")
+                         .arg(s.topics.name);
+            return false;
+        }
+    } else {
+        s.topics.name = mqtt::defaultModuleName(options.port, several ? 1 : options.address);
     }
     s.topics.prefix =
         options.isSet("mqtt-prefix") ? options.value("mqtt-prefix") : "trv572/" + s.topics.name;
@@ -108,12 +158,8 @@ bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule
     }
 
     s.user = options.value("mqtt-user");
-    if (options.isSet("mqtt-password-file")) {
-        if (!readPasswordFile(options.value("mqtt-password-file"), &s.password, error))
-            return false;
-    } else if (qEnvironmentVariableIsSet(MqttPasswordVariable)) {
-        s.password = qgetenv(MqttPasswordVariable);
-    }
+    if (!readPassword(options, &s.password, error))
+        return false;
     // Nothing started from here needs it.
     qunsetenv(MqttPasswordVariable);
     if (!s.password.isNull() && s.user.isEmpty()) {

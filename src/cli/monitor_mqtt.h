@@ -16,6 +16,9 @@ namespace trv::cli {
 // The environment variable that may hold the broker password (never the command line,
 // where every user of the machine can read it in the process list).
 inline constexpr char MqttPasswordVariable[] = "TRV572_MQTT_PASSWORD";
+// The credential of a systemd unit (LoadCredential=mqtt-password:FILE), read from
+// $CREDENTIALS_DIRECTORY when neither of the above is given.
+inline constexpr char MqttPasswordCredential[] = "mqtt-password";
 
 QList<QCommandLineOption> mqttOptions();
 

@@ -5,6 +5,7 @@
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
 #include "config_report.h"
+#include "pdf/pdf_print.h"
 #include "deliver_dialog.h"
 #include "files/safe_file.h"
 #include "frm_compare.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <utility>
 
 namespace trv::gui {
 
@@ -103,6 +106,41 @@ ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
 
 void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 
+ConfigWriteHooks ConfigCommands::writeHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
+                                            bool verificationFollows)
+{
+    ConfigWriteHooks hooks = progressHooks(main, dialog, verificationFollows);
+    hooks.stopRequested = [this] { return m_stopWriting; };
+    return hooks;
+}
+
+void ConfigCommands::stopWriting(std::function<void()> afterStop)
+{
+    m_stopWriting = true;
+    m_afterStop = std::move(afterStop);
+}
+
+void ConfigCommands::endInterrupted(int written, int planned)
+{
+    const Language lang = m_session.language();
+    forgetVerification();
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
+                           written == 0 ? app::tx("msg.writeInterruptedNothing", lang)
+                                        : app::tx("msg.writeInterrupted", lang)
+                                              .arg(written)
+                                              .arg(planned),
+                           QMessageBox::Ok});
+}
+
+void ConfigCommands::finishStop()
+{
+    m_stopWriting = false;
+    // After the click has returned and the window is itself again; also when the stop came
+    // too late to interrupt anything.
+    if (auto after = std::exchange(m_afterStop, {}))
+        QTimer::singleShot(0, this, after);
+}
+
 QWidget *ConfigCommands::window() const { return m_page.window(); }
 
 bool ConfigCommands::openPortForWrite()
@@ -148,7 +186,10 @@ void ConfigCommands::Write_Command_Click()
     if (m_running)
         return;
     m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        finishStop();
+    });
     const Language lang = m_session.language();
     QWidget *main = window();
     if (!openPortForWrite())
@@ -156,8 +197,9 @@ void ConfigCommands::Write_Command_Click()
     WriteWindow shown(main, lang);
     QPointer<DeliverDialog> &dialog = shown.dialog;
 
-    const ConfigWriteResult result =
-        m_session.writeConfiguration(progressHooks(main, dialog, false));
+    m_writing = true;
+    const ConfigWriteResult result = m_session.writeConfiguration(writeHooks(main, dialog, false));
+    m_writing = false;
 
     using Outcome = ConfigWriteResult::Outcome;
     switch (result.outcome) {
@@ -179,6 +221,10 @@ void ConfigCommands::Write_Command_Click()
         return;
     case Outcome::Cancelled:
     case Outcome::Failed:
+        return;
+    case Outcome::Interrupted:
+        m_session.closePort();
+        endInterrupted(result.registersWritten, result.registersPlanned);
         return;
     case Outcome::Completed:
         break;
@@ -263,7 +309,10 @@ void ConfigCommands::WriteChanged_Command_Click()
     if (m_running)
         return;
     m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        finishStop();
+    });
     const Language lang = m_session.language();
     QWidget *main = window();
     Failure error;
@@ -276,8 +325,10 @@ void ConfigCommands::WriteChanged_Command_Click()
         return;
     WriteWindow shown(main, lang);
     QPointer<DeliverDialog> &dialog = shown.dialog;
+    m_writing = true;
     const ChangedWriteResult result =
-        m_session.writeChangedConfiguration(*items, progressHooks(main, dialog, true));
+        m_session.writeChangedConfiguration(*items, writeHooks(main, dialog, true));
+    m_writing = false;
 
     using Outcome = ChangedWriteResult::Outcome;
     switch (result.outcome) {
@@ -303,6 +354,10 @@ void ConfigCommands::WriteChanged_Command_Click()
     case Outcome::Failed:
         // The module holds part of the change now: no earlier proof stands.
         forgetVerification();
+        return;
+    case Outcome::Interrupted:
+        m_session.closePort();
+        endInterrupted(result.registersWritten, int(result.changed.size()));
         return;
     case Outcome::Completed:
         break;
@@ -405,8 +460,10 @@ void ConfigCommands::saveReport(const QString &path)
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     const QString html = report::reportHtml(*image, Coverage::all(), info);
-    const std::optional<QByteArray> bytes =
-        report::renderReport(report::formatOf(path), html, &failure);
+    // The window has the graphical part of Qt: it prints a PDF itself.
+    const std::optional<QByteArray> bytes = report::formatOf(path) == report::Format::Pdf
+                                                ? report::printPdf(html, &failure)
+                                                : report::renderReport(report::Format::Html, html, &failure);
     // Whole or not at all, as the configuration files.
     if (bytes && files::writeFileSafely(path, *bytes, &failure))
         return;
@@ -424,7 +481,14 @@ void ConfigCommands::refuseUnstorable(const char *titleKey, const Failure &why)
 
 void ConfigCommands::showWriteStopped(const Failure &why) {
     const Language lang = m_session.language();
-    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), why.text(lang),
+    // The reason reads as a clause after "trv572ctl: "; a message box shows it as a sentence.
+    QString text = why.text(lang);
+    if (lang == Language::English && !text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+    }
+    showMessage(window(), {QMessageBox::Warning, app::tx("title.writeFailed", lang), text,
                            QMessageBox::Ok});
 }
 

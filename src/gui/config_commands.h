@@ -2,10 +2,12 @@
 
 #include "app/failure.h"
 #include "config/config_diff.h"
+#include "config/config_transfer.h"
 #include "config/config_verify.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,7 @@ class ServiceSession;
 namespace trv::gui {
 
 class ConfigManagerPage;
+class DeliverDialog;
 
 // The four configuration actions of " Config Manager ": read from and write to the
 // module through the session, save to and load from a file.
@@ -38,6 +41,12 @@ public:
     void Compare_Command_Click();
     void Report_Command_Click();
     void saveReport(const QString &path);
+
+    // Whether registers are being written now (a write, or a write of changes).
+    bool writing() const { return m_writing; }
+    // The program is closing during a write: the register in flight finishes, the write
+    // stops and says how far it got, then afterStop runs (once the click has returned).
+    void stopWriting(std::function<void()> afterStop);
 
     // The module's configuration read now (port opened and closed again), for the
     // Compare window; nullopt with the reason when it cannot be read.
@@ -64,12 +73,21 @@ private:
     void forgetVerification();
     // The hint of a complete write, and the note of a partial verification.
     void showWritten();
+    // A write stopped by stopWriting(): what the module holds now.
+    void endInterrupted(int written, int planned);
+    // Runs the afterStop of stopWriting(), if one waits.
+    void finishStop();
+    ConfigWriteHooks writeHooks(QWidget *main, QPointer<DeliverDialog> &dialog,
+                                bool verificationFollows);
 
     QWidget *window() const;
 
     ServiceSession &m_session;
     ConfigManagerPage &m_page;
     bool m_running = false; // a read or write is under way; further clicks are ignored
+    bool m_writing = false; // registers are being written
+    bool m_stopWriting = false;
+    std::function<void()> m_afterStop;
     std::optional<VerifyResult> m_lastVerification;
     QByteArray m_verifiedImage; // what the last verification proved
     QDateTime m_verifiedAt;

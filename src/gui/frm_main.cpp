@@ -81,7 +81,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
         if (!m_gating)
             SSTab1_Click();
     });
-    new ConfigCommands(*m_session, *configManager);
+    m_configCommands = new ConfigCommands(*m_session, *configManager);
     new TrafficCommand(*m_session, *setup);
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_session->link().setRetryHandler([this](int, LinkError) {
@@ -352,9 +352,24 @@ void FrmMain::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
+    // Cut off in the middle, the module would keep part of the new configuration and the
+    // user would never know: the register in flight finishes, the write says how far it
+    // got, then the program ends.
+    if (m_configCommands->writing()) {
+        event->ignore();
+        m_configCommands->stopWriting([this] {
+            endProgram();
+            close();
+        });
+        return;
+    }
+    endProgram();
+    event->accept();
+}
+
+void FrmMain::endProgram() {
     m_ending = true;
     m_session->end();
-    event->accept();
     emit programEnding();
 }
 

@@ -16,6 +16,7 @@ class PortWatch;
 namespace trv::gui {
 
 class AdjustPage;
+class ConfigCommands;
 class ConfigManagerPage;
 class EditConfigPage;
 class LiveMonitor;
@@ -76,6 +77,8 @@ private:
     Activity activityOfPages() const;
     void syncComPortNo();
     void showLinkStatus();
+    // Every timer and wait ends, the port closes, and programEnding says the rest.
+    void endProgram();
     // Refills the port list with entries, each with what its device is in its tooltip.
     void fillPortList(const QStringList &entries);
     // An adapter came or went: the list follows, the chosen port stays chosen.
@@ -86,6 +89,7 @@ private:
     ServiceSession *m_session;
     ModelBinding *m_binding = nullptr;
     PortWatch *m_portWatch = nullptr;
+    ConfigCommands *m_configCommands = nullptr;
     bool m_ending = false;
     bool m_gating = false;
     bool m_centred = false;

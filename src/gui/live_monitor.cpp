@@ -42,6 +42,12 @@ template <typename Page> Page *fillInnerPage(QTabWidget *tabs, int index) {
     return page;
 }
 
+// The key of a Remote_Command element in the event log; empty for no element.
+QString commandKey(int bit) {
+    static const char *const Keys[] = {"start", "stop", "test", "auto", "manual"};
+    return bit >= 0 && bit < int(std::size(Keys)) ? QLatin1String(Keys[bit]) : QString();
+}
+
 void setList(QListWidget *list, const QStringList &entries) {
     QStringList now;
     for (int i = 0; i < list->count(); ++i)
@@ -102,11 +108,15 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
             });
     // Values edited between the click and the tick can still be refused there.
     connect(&m_poll, &PollCycle::settingRefused, this,
-            [this](PollCycle::Setting, const QString &message) { refuse(message); });
+            [this](PollCycle::Setting setting, const QString &message) {
+                setOutcome(PollCycle::slotOf(setting), {}, false);
+                refuse(message);
+            });
 
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { m_poll.Remote_Command_Click(i); });
+    bindRequests();
     for (int i = 0; i < 2; ++i)
         connect(m_page.Change_LN_Command[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { m_poll.Change_LN_Command_Click(i); });
@@ -133,15 +143,6 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     connect(m_page.Record_Command, &QPushButton::clicked, this, &LiveMonitor::Record_Command_Click);
     connect(m_page.Export_Events_Command, &QPushButton::clicked, this,
             &LiveMonitor::Export_Events_Command_Click);
-    // Every row is already in the file; this only closes it (so does the program's end).
-    connect(&m_session.link(), &SerialLink::portLost, this, &LiveMonitor::stopRecording);
-    static const char *const CommandKeys[] = {"start", "stop", "test", "auto", "manual"};
-    for (int i = 0; i < 5; ++i)
-        connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this, [this, i] {
-            showEvents({m_events.command(QDateTime::currentDateTime(),
-                                         QLatin1String(CommandKeys[i]),
-                                         m_page.Remote_Command[size_t(i)]->text().simplified())});
-        });
 
     showLabels(initialMeasurementTexts());
     showVoltageColumn();
@@ -149,17 +150,23 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     setLamp(m_page.TXD_Lamp, LampColour::White);
     setLamp(m_page.RXD_Lamp, LampColour::White);
     showCurrency();
+    setCommandsReady(false);
+    showRequests();
 }
 
 // --- readings for the trend, the event list and the recording ---
 
 void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
+    if (!m_commandsReady && snapshot.link == QLatin1String("answering"))
+        setCommandsReady(true);
     m_trend->addSnapshot(snapshot);
     std::vector<Event> added = m_events.link(snapshot.time, snapshot.link == "answering");
     for (Event &e : m_events.observe(snapshot))
         added.push_back(std::move(e));
     showEvents(added);
     if (m_recorder.isRecording()) {
+        // Rows go on while the module is away, with the link saying why they are empty.
+        m_recordedLink = snapshot.link;
         Failure error;
         if (!m_recorder.write(snapshot, &error)) {
             const Language lang = m_session.language();
@@ -201,9 +208,18 @@ void LiveMonitor::showRecording() {
                                 .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(s % 60, 2, 10, QLatin1Char('0'));
     const QString size = QLocale().formattedDataSize(m_recorder.bytesWritten());
+    const char *key = !on                                            ? "record.saved"
+                      : m_recordedLink == QLatin1String("no_answer") ? "record.activeNoAnswer"
+                      : m_recordedLink == QLatin1String("port_lost") ? "record.activePortLost"
+                      : m_recordedLink == QLatin1String("not_open")  ? "record.activeNotOpen"
+                                                                     : "record.active";
     m_page.Record_Label->setText(
-        app::tx(on ? "record.active" : "record.saved", lang)
-            .arg(on ? elapsed : QString::number(m_recorder.rows()), size));
+        app::tx(key, lang).arg(on ? elapsed : QString::number(m_recorder.rows()), size));
+    const QString style = on && qstrcmp(key, "record.active") != 0
+                              ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }")
+                              : QString();
+    if (m_page.Record_Label->styleSheet() != style)
+        m_page.Record_Label->setStyleSheet(style);
     m_page.Record_Label->setToolTip(QDir::toNativeSeparators(m_recorder.path()));
 }
 
@@ -217,6 +233,7 @@ void LiveMonitor::Record_Command_Click() {
                              .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"));
     const QString path = m_choosePath(app::tx("record.chooseFile", lang), name);
     Failure error;
+    m_recordedLink.clear();
     if (!path.isEmpty() && !m_recorder.start(path, &error))
         showMessage(m_page.window(),
                     {QMessageBox::Warning, app::tx("title.recordError", lang),
@@ -247,7 +264,143 @@ void LiveMonitor::Export_Events_Command_Click() {
                                       QMessageBox::Ok});
 }
 
+// --- requests waiting for the module ---
+
+std::array<std::pair<PollCycle::Slot, RequestWait *>, 3> LiveMonitor::requestViews() const {
+    return {{{PollCycle::Slot::RemoteCommand, m_page.Remote_Wait},
+             {PollCycle::Slot::Counter, engineRun->RunSet_Wait},
+             {PollCycle::Slot::Clock, moduleDate->ClockSet_Wait}}};
+}
+
+void LiveMonitor::bindRequests() {
+    // Any page entry: nothing has answered on it yet.
+    connect(&m_session, &ServiceSession::pageEntered, this, [this] { setCommandsReady(false); });
+    for (const auto &[slot, wait] : requestViews())
+        connect(wait->cancel, &QPushButton::clicked, this,
+                [this, slot = slot] { cancelRequest(slot); });
+    connect(&m_poll, &PollCycle::requestsChanged, this, &LiveMonitor::showRequests);
+    connect(&m_poll, &PollCycle::remoteCommandSent, this,
+            [this](int bit, bool echoed, const QDateTime &at) {
+                const Language lang = m_session.language();
+                const QString name = commandName(bit);
+                const QString time = at.toString(QStringLiteral("HH:mm:ss"));
+                setOutcome(
+                    PollCycle::Slot::RemoteCommand,
+                    app::tx(echoed ? "request.sent" : "request.notConfirmed", lang).arg(name, time),
+                    !echoed);
+                if (const QString key = commandKey(bit); !key.isEmpty())
+                    showEvents({m_events.command(
+                        at, key, echoed ? name : app::tx("event.notConfirmed", lang).arg(name))});
+            });
+    connect(&m_poll, &PollCycle::remoteCommandDropped, this, [this](int bit) {
+        const Language lang = m_session.language();
+        const QString name = commandName(bit);
+        setOutcome(PollCycle::Slot::RemoteCommand,
+                   app::tx("request.dropped", lang).arg(name, boundText()), true);
+        if (const QString key = commandKey(bit); !key.isEmpty())
+            showEvents(
+                {m_events.commandNotSent(QDateTime::currentDateTime(), key,
+                                         app::tx("event.noAnswer", lang).arg(name, boundText()))});
+    });
+    connect(&m_poll, &PollCycle::settingWritten, this,
+            [this](PollCycle::Setting setting, int written, int total) {
+                const bool whole = written == total;
+                const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+                setOutcome(
+                    PollCycle::slotOf(setting),
+                    app::tx(whole ? "request.sent" : "request.notConfirmed", m_session.language())
+                        .arg(settingName(setting), time),
+                    !whole);
+            });
+    connect(&m_poll, &PollCycle::settingDropped, this,
+            [this](PollCycle::Setting setting, PollCycle::Drop why) {
+                const Language lang = m_session.language();
+                const QString text =
+                    why == PollCycle::Drop::Superseded
+                        ? app::tx("request.superseded", lang).arg(settingName(setting))
+                        : app::tx("request.dropped", lang).arg(settingName(setting), boundText());
+                setOutcome(PollCycle::slotOf(setting), text, true);
+            });
+}
+
 // --- clicks ---
+
+void LiveMonitor::setCommandsReady(bool ready) {
+    m_commandsReady = ready;
+    const QString tip = ready ? QString() : app::tx("request.notReady", m_session.language());
+    for (QPushButton *button : m_page.Remote_Command) {
+        button->setEnabled(ready);
+        button->setToolTip(tip);
+    }
+}
+
+QString LiveMonitor::commandName(int bit) const {
+    if (bit < 0 || bit >= int(m_page.Remote_Command.size()))
+        return QString::number(bit);
+    return m_page.Remote_Command[size_t(bit)]->text().simplified();
+}
+
+QString LiveMonitor::settingName(PollCycle::Setting setting) const {
+    switch (setting) {
+    case PollCycle::Setting::RunTime:
+        return app::tx("setting.runTime", m_session.language());
+    case PollCycle::Setting::Starts:
+        return app::tx("setting.starts", m_session.language());
+    case PollCycle::Setting::ClockFromPickers:
+    case PollCycle::Setting::ClockFromPc:
+        break;
+    }
+    return app::tx("setting.clock", m_session.language());
+}
+
+QString LiveMonitor::pendingName(PollCycle::Slot slot) const {
+    if (slot == PollCycle::Slot::RemoteCommand) {
+        const std::optional<int> bit = m_poll.pendingCommand();
+        return bit ? commandName(*bit) : QString();
+    }
+    const std::optional<PollCycle::Setting> setting = m_poll.pendingSetting(slot);
+    return setting ? settingName(*setting) : QString();
+}
+
+QString LiveMonitor::boundText() const {
+    return QLocale().toString(m_poll.requestBound() / 1000.0, 'g', 3);
+}
+
+void LiveMonitor::setOutcome(PollCycle::Slot slot, const QString &text, bool attention) {
+    m_outcome[size_t(slot)] = {text, attention};
+    showRequests();
+}
+
+void LiveMonitor::showRequests() {
+    const Language lang = m_session.language();
+    // Re-synchronising, or the last tick's reads failed: the module is away.
+    const bool away = m_poll.Resync_Pending || m_poll.isStale();
+    for (const auto &[slot, view] : requestViews()) {
+        const QString name = pendingName(slot);
+        const Outcome &outcome = m_outcome[size_t(slot)];
+        if (name.isEmpty())
+            view->showState(outcome.text, false, outcome.attention);
+        else if (m_poll.isSending(slot))
+            view->showState(app::tx("request.sending", lang).arg(name), false, false);
+        else if (away)
+            view->showState(app::tx("request.waiting", lang).arg(name, boundText()), true, true);
+        else
+            view->showState(app::tx("request.sending", lang).arg(name), true, false);
+    }
+}
+
+void LiveMonitor::cancelRequest(PollCycle::Slot slot) {
+    const QString name = pendingName(slot);
+    const std::optional<int> bit = m_poll.pendingCommand();
+    if (!m_poll.cancelRequest(slot))
+        return;
+    const Language lang = m_session.language();
+    if (const QString key = bit ? commandKey(*bit) : QString();
+        slot == PollCycle::Slot::RemoteCommand && !key.isEmpty())
+        showEvents({m_events.commandNotSent(QDateTime::currentDateTime(), key,
+                                            app::tx("event.cancelled", lang).arg(name))});
+    setOutcome(slot, app::tx("request.cancelled", lang).arg(name), false);
+}
 
 void LiveMonitor::refuse(const QString &text) {
     const Language lang = m_session.language();
@@ -357,6 +510,7 @@ void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
 void LiveMonitor::showStale(bool stale) {
     m_stale = stale;
     showCurrency();
+    showRequests();
 }
 
 void LiveMonitor::showCurrency() {

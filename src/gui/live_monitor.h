@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 class QLabel;
@@ -20,12 +21,15 @@ class EditConfigPage;
 class EngineRunPage;
 class ModuleDatePage;
 class RemoteSupervisionPage;
+class RequestWait;
 class TrendChart;
 
 // The views of the session's polling: shows what it reads on " Remote supervision " and
 // on the "Engine  Run" and "Date" pages of " Edit Config ", which it builds, and finds
 // their controls by the names the readings carry. Clicks there fill the pending slots;
-// settings that cannot be sent are refused at the click with a message.
+// settings that cannot be sent are refused at the click with a message. A request that
+// waits for the module says so beside its buttons, with Cancel, until it goes or its
+// bound drops it; the remote commands wait for the first answer after a page entry.
 class LiveMonitor : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +58,8 @@ public:
     void RuntimeSet_Command_Click();
     void RunNumSet_Command_Click();
     void Command_Dg_Click(int index);
+    // The Cancel beside a waiting request.
+    void cancelRequest(monitor::PollCycle::Slot slot);
 
 private:
     void refuse(const QString &text);
@@ -69,6 +75,20 @@ private:
     void takeSnapshot(const monitor::ReadingSnapshot &snapshot);
     void showEvents(const std::vector<monitor::Event> &events);
     void showRecording();
+    // Shows the requests waiting for the module and how each ended; Cancel withdraws one.
+    void bindRequests();
+    // Each slot with the view beside its buttons.
+    std::array<std::pair<monitor::PollCycle::Slot, RequestWait *>, 3> requestViews() const;
+    // The remote buttons take clicks once the module answered after the page entry.
+    void setCommandsReady(bool ready);
+    void showRequests();
+    // What a slot's pending request is called on its button; empty when none is pending.
+    QString pendingName(monitor::PollCycle::Slot slot) const;
+    QString commandName(int bit) const;
+    QString settingName(monitor::PollCycle::Setting setting) const;
+    // The bound in seconds, as the texts state it.
+    QString boundText() const;
+    void setOutcome(monitor::PollCycle::Slot slot, const QString &text, bool attention);
 
     ServiceSession &m_session;
     RemoteSupervisionPage &m_page;
@@ -81,6 +101,14 @@ private:
     bool m_stale = false;
     bool m_measurementsRead = false; // since the port opened
     bool m_statusRead = false;
+    bool m_commandsReady = false;
+    // How each slot's last request ended, shown while the slot is empty.
+    struct Outcome {
+        QString text;
+        bool attention = false;
+    };
+    std::array<Outcome, 3> m_outcome;
+    QString m_recordedLink; // the link of the last recorded row
 };
 
 } // namespace trv::gui

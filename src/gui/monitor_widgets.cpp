@@ -2,8 +2,10 @@
 
 #include "named.h"
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace trv::gui {
 
@@ -184,6 +186,31 @@ QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment) {
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+RequestWait::RequestWait(const char *labelName, const char *cancelName, QWidget *parent)
+    : QWidget(parent) {
+    label = named<QLabel>(labelName, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    cancel = named<QPushButton>(cancelName, this);
+    cancel->hide();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(label, 1);
+    row->addWidget(cancel, 0, Qt::AlignVCenter);
+    // Two lines of text, spoken or not: a waiting text that wraps does not move the page.
+    setMinimumHeight(qMax(cancel->sizeHint().height(), 2 * label->fontMetrics().lineSpacing() + 2));
+}
+
+void RequestWait::showState(const QString &text, bool cancellable, bool attention) {
+    label->setText(text);
+    const QString style =
+        attention ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }") : QString();
+    if (label->styleSheet() != style)
+        label->setStyleSheet(style);
+    cancel->setVisible(cancellable && !text.isEmpty());
 }
 
 } // namespace trv::gui

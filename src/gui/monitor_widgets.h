@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QPushButton;
 
 namespace trv::gui {
 
@@ -78,6 +79,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+};
+
+// A request that waits for a polling tick, beside the buttons that made it: what it waits
+// for or how it ended, and Cancel while it can still be withdrawn. Its room is kept
+// while it has nothing to say, so the page does not move when it speaks.
+class RequestWait : public QWidget {
+    Q_OBJECT
+public:
+    RequestWait(const char *labelName, const char *cancelName, QWidget *parent);
+    // Empty text: nothing to say. attention: it waits or was not sent.
+    void showState(const QString &text, bool cancellable, bool attention);
+
+    QLabel *label;
+    QPushButton *cancel;
 };
 
 // Styles label as a reading of a live page: a sunken white box, its value in bold.

@@ -111,6 +111,9 @@ EngineRunPage::EngineRunPage(QWidget *parent) : QWidget(parent) {
     starts->addStretch();
     sg->addLayout(starts, 1, 1);
     sg->addWidget(RunNumSet_Command, 1, 2);
+    RunSet_Wait = new RequestWait("RunSet_Wait_Label", "RunSet_Cancel_Command", set);
+    RunSet_Wait->setObjectName(QStringLiteral("RunSet_Wait"));
+    sg->addWidget(RunSet_Wait, 2, 0, 1, 3);
     sg->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(this);

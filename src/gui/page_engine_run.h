@@ -11,6 +11,7 @@ class QPushButton;
 namespace trv::gui {
 
 class CounterSpinner;
+class RequestWait;
 
 // Inner page "Engine  Run" of " Edit Config ": the module's run time and number of
 // starts as last read, and the boxes and Set buttons that preset them.
@@ -27,6 +28,9 @@ public:
     QPushButton *RuntimeSet_Command;
     QPushButton *RunNumSet_Command;
     std::array<QLabel *, 2> Run_Label{}; // run time, number of starts
+    // A run-time or starts setting waiting for the module (RunSet_Wait_Label,
+    // RunSet_Cancel_Command).
+    RequestWait *RunSet_Wait;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -48,6 +48,9 @@ ModuleDatePage::ModuleDatePage(QWidget *parent) : QWidget(parent) {
     sg->addWidget(DTPicker1_1, 1, 1);
     sg->addWidget(Command_Dg[0], 0, 2);
     sg->addWidget(Command_Dg[1], 1, 2);
+    ClockSet_Wait = new RequestWait("ClockSet_Wait_Label", "ClockSet_Cancel_Command", set);
+    ClockSet_Wait->setObjectName(QStringLiteral("ClockSet_Wait"));
+    sg->addWidget(ClockSet_Wait, 2, 0, 1, 4);
     sg->setColumnStretch(3, 1);
 
     auto *layout = new QVBoxLayout(this);

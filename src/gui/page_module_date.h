@@ -12,6 +12,8 @@ class QTimeEdit;
 
 namespace trv::gui {
 
+class RequestWait;
+
 // Inner page "Date" of " Edit Config ": the module's date and time as last read, and
 // the pickers and buttons that set the module clock.
 class ModuleDatePage : public QWidget {
@@ -28,6 +30,8 @@ public:
     std::array<QPushButton *, 2> Command_Dg{}; // "Set", "Use PC Time"
     QLabel *Label2_104;                        // module date
     QLabel *Label2_106;                        // module time
+    // A clock setting waiting for the module (ClockSet_Wait_Label, ClockSet_Cancel_Command).
+    RequestWait *ClockSet_Wait;
 };
 
 } // namespace trv::gui

@@ -330,6 +330,8 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
         cl->addWidget(button);
     }
     Remote_Command[2]->hide(); // "Test": no visible button sends it
+    Remote_Wait = new RequestWait("Remote_Wait_Label", "Remote_Cancel_Command", page);
+    Remote_Wait->setObjectName(QStringLiteral("Remote_Wait"));
 
     // Module information.
     auto *info = named<QGroupBox>("ModInf_Frame", page);
@@ -351,11 +353,14 @@ void RemoteSupervisionPage::buildMimic(QWidget *page) {
     grid->addWidget(volts, 0, 1);
     grid->addWidget(engine, 0, 2);
     grid->addWidget(state, 1, 0, 1, 3);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
-    bottom->addWidget(modes);
-    bottom->addWidget(commands);
-    bottom->addWidget(info, 1);
+    auto *bottom = new QGridLayout;
+    bottom->setHorizontalSpacing(8);
+    bottom->setVerticalSpacing(2);
+    bottom->addWidget(modes, 0, 0);
+    bottom->addWidget(commands, 0, 1);
+    bottom->addWidget(info, 0, 2);
+    bottom->addWidget(Remote_Wait, 1, 1, 1, 2);
+    bottom->setColumnStretch(2, 1);
     grid->addLayout(bottom, 2, 0, 1, 3);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);

@@ -20,6 +20,7 @@ namespace trv::gui {
 class ClickLabel;
 class ContactDrawing;
 class Lamp;
+class RequestWait;
 
 // Page " Remote supervision ": the header with the alarm headings, the communication
 // lamps and the PC clock; the mimic and state displays on SSTab9; the status strip
@@ -67,6 +68,9 @@ public:
     QLabel *StateDelay_Label;
     std::array<Lamp *, 6> Test_Misc_Lamp{}; // 0 Auto, 1 Manual, 3 Test (hidden), 4 Stop, 5 Alarm
     std::array<QPushButton *, 5> Remote_Command{}; // 2 ("Test") stays hidden
+    // Under the command buttons: the command waiting for the module, or how it ended
+    // (Remote_Wait_Label, Remote_Cancel_Command).
+    RequestWait *Remote_Wait;
     QLabel *ModInf_Type_Label;
     QLabel *ModInf_Ver_Label;
 

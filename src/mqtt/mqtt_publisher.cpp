@@ -6,14 +6,20 @@
 #include <QPointer>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMqtt, "trv572.mqtt", QtWarningMsg)
 
@@ -22,6 +28,8 @@ namespace {
 
 constexpr int Qos = 1; // every message is acknowledged: nothing lost on a busy broker
 constexpr int MaxBackoffS = 30;
+// A connection the broker ends sooner than this after taking it was hardly used.
+constexpr std::chrono::seconds QuickLoss{5};
 
 void initLibrary() {
     static std::once_flag once;
@@ -52,12 +60,26 @@ struct Publisher::Client {
     bool finished = false;
     Publisher *owner = nullptr; // null once the publisher is gone
     QString lastProblem;        // said once, until it changes or a connection succeeds
-    int offlineMid = -1;
-    bool offlineSent = false;
+    // Messages handed over and not yet acknowledged. A stop waits for them: an
+    // acknowledgement that came after the DISCONNECT would be a protocol error to
+    // libmosquitto, which then drops the connection, and the broker sends the last will.
+    std::set<int> unacked;
+
+    QByteArray clientId;
 
     std::atomic<bool> connected{false};
+    std::atomic<bool> everConnected{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> refused{false}; // this attempt's login was refused (and said so)
+    // MQTT 5 says why the broker ends a connection, a takeover of the client id included;
+    // a broker that speaks only 3.1.1 is asked in 3.1.1 from then on.
+    std::atomic<bool> useV5{true};
+    std::atomic<bool> retryOlderProtocol{false};
+    std::atomic<bool> takenOver{false}; // this connection was taken by another client
+    // The network thread's own: when this attempt's connection was taken, and whether a
+    // takeover was said.
+    std::optional<std::chrono::steady_clock::time_point> connectedAt;
+    bool takeoverSaid = false;
 
     ~Client() {
         if (mosq)
@@ -82,28 +104,74 @@ struct Publisher::Client {
         post([message](Publisher *p) { emit p->connectionProblem(message); });
     }
 
+    void sayTakeover() {
+        if (std::exchange(takeoverSaid, true))
+            return;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+        }
+        post([id = QString::fromUtf8(clientId)](Publisher *p) {
+            emit p->connectionProblem(
+                QStringLiteral("another monitor uses this name (%1)").arg(id));
+        });
+    }
+
     void run() {
+        using Clock = std::chrono::steady_clock;
         int backoffS = 1;
+        // Connections in a row that the broker ended soon after taking them, while it takes
+        // every new one at once: another client holds the client id. MQTT 5 brokers may say
+        // so (reason 0x8E); others, mosquitto 2.0 among them, only close the connection.
+        int quickLosses = 0;
+        // Grows while the id is taken from us again and again: two monitors of one name
+        // take turns ever more slowly instead of flapping every second.
+        int takeoverWaitS = 0;
         while (!stopRequested) {
+            mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION,
+                                 useV5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
             // Blocking (name lookup, TCP connect) but on this thread only.
             refused = false;
+            retryOlderProtocol = false;
+            takenOver = false;
+            connectedAt.reset();
             errno = 0;
             int rc = mosquitto_connect(mosq, settings.host.toUtf8().constData(), settings.port,
                                        settings.keepAliveS);
             const int connectErrno = errno;
             if (rc == MOSQ_ERR_SUCCESS) {
-                bool wasConnected = false;
-                while (!stopRequested && (rc = mosquitto_loop(mosq, 1000, 1)) == MOSQ_ERR_SUCCESS) {
-                    if (connected) {
-                        wasConnected = true;
-                        backoffS = 1;
-                    }
+                while ((rc = mosquitto_loop(mosq, 1000, 1)) == MOSQ_ERR_SUCCESS) {
+                    // A stop leaves once what was queued has gone out, its DISCONNECT last:
+                    // a connection dropped without it would have the broker send the will.
+                    if (stopRequested && !mosquitto_want_write(mosq))
+                        break;
                 }
                 connected = false;
-                // A lost connection and a refused login were said by the callbacks.
-                if (!stopRequested && !wasConnected && !refused)
+                if (retryOlderProtocol)
+                    continue;
+                if (stopRequested)
+                    break;
+                if (connectedAt) {
+                    backoffS = 1;
+                    const auto lasted = Clock::now() - *connectedAt;
+                    quickLosses = takenOver || lasted < QuickLoss ? quickLosses + 1 : 0;
+                    if (takenOver || quickLosses >= 2 ||
+                        (takeoverSaid && lasted < std::chrono::seconds(2 * MaxBackoffS))) {
+                        sayTakeover();
+                        takeoverWaitS = std::clamp(takeoverWaitS * 2, 2, MaxBackoffS);
+                        backoffS = takeoverWaitS;
+                    } else {
+                        takeoverWaitS = 0;
+                        problem(QStringLiteral("lost the connection to the broker %1; "
+                                               "reconnecting")
+                                    .arg(broker));
+                    }
+                } else if (!refused) {
+                    // A refused login was said by the callback.
                     problem(QStringLiteral("no answer from the broker %1: %2")
                                 .arg(broker, errorText(rc, errno)));
+                }
             } else {
                 problem(QStringLiteral("cannot connect to the broker %1: %2")
                             .arg(broker, errorText(rc, connectErrno)));
@@ -120,13 +188,23 @@ struct Publisher::Client {
 
     static void onConnect(mosquitto *, void *obj, int rc) {
         auto *c = static_cast<Client *>(obj);
+        if (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION && c->useV5) {
+            c->useV5 = false;
+            c->retryOlderProtocol = true;
+            mosquitto_disconnect(c->mosq);
+            return;
+        }
         if (rc != 0) {
             c->refused = true;
+            // 1..5 are the 3.1.1 answers; MQTT 5 answers with reason codes from 128 on.
+            const char *why = rc < 128 ? mosquitto_connack_string(rc) : mosquitto_reason_string(rc);
             c->problem(QStringLiteral("the broker %1 refused the connection: %2")
-                           .arg(c->broker, QString::fromUtf8(mosquitto_connack_string(rc))));
+                           .arg(c->broker, QString::fromUtf8(why)));
             return;
         }
         c->connected = true;
+        c->everConnected = true;
+        c->connectedAt = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(c->mutex);
             c->lastProblem.clear();
@@ -139,19 +217,16 @@ struct Publisher::Client {
 
     static void onDisconnect(mosquitto *, void *obj, int rc) {
         auto *c = static_cast<Client *>(obj);
-        const bool was = c->connected.exchange(false);
-        if (rc != 0 && was)
-            c->problem(QStringLiteral("lost the connection to the broker %1; reconnecting")
-                           .arg(c->broker));
+        c->connected = false;
+        if (rc == MQTT_RC_SESSION_TAKEN_OVER)
+            c->takenOver = true;
     }
 
     static void onPublish(mosquitto *, void *obj, int mid) {
         auto *c = static_cast<Client *>(obj);
         std::lock_guard lock(c->mutex);
-        if (mid == c->offlineMid) {
-            c->offlineSent = true;
+        if (c->unacked.erase(mid) && c->unacked.empty())
             c->wake.notify_all();
-        }
     }
 
     static void onMessage(mosquitto *, void *obj, const mosquitto_message *message) {
@@ -191,8 +266,8 @@ bool Publisher::start(QString *error) {
     }
     // A fixed client id: a restarted monitor takes its old session over at once, so the
     // old session's last will cannot arrive after the new "online".
-    const QByteArray clientId = "trv572-" + s.topics.name.toUtf8();
-    c.mosq = mosquitto_new(clientId.constData(), true, &c);
+    c.clientId = clientIdFor(s.topics.name).toUtf8();
+    c.mosq = mosquitto_new(c.clientId.constData(), true, &c);
     if (!c.mosq) {
         *error = QStringLiteral("cannot create the MQTT client: %1")
                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -226,11 +301,24 @@ bool Publisher::isConnected() const {
     return m_client->connected;
 }
 
-bool Publisher::send(const QString &topic, const QByteArray &payload, bool retain, int *mid) {
+bool Publisher::everConnected() const {
+    return m_client->everConnected;
+}
+
+QString Publisher::broker() const {
+    return m_client->broker;
+}
+
+bool Publisher::send(const QString &topic, const QByteArray &payload, bool retain) {
     if (!m_client->mosq)
         return false;
-    const int rc = mosquitto_publish(m_client->mosq, mid, topic.toUtf8().constData(),
+    int mid = -1;
+    // Held across the publish: the acknowledgement may come before publish returns.
+    std::lock_guard lock(m_client->mutex);
+    const int rc = mosquitto_publish(m_client->mosq, &mid, topic.toUtf8().constData(),
                                      int(payload.size()), payload.constData(), Qos, retain);
+    if (rc == MOSQ_ERR_SUCCESS)
+        m_client->unacked.insert(mid);
     if (rc != MOSQ_ERR_SUCCESS)
         qCDebug(lcMqtt) << "publish to" << topic << "failed:" << mosquitto_strerror(rc);
     return rc == MOSQ_ERR_SUCCESS;
@@ -250,8 +338,10 @@ void Publisher::onConnected() {
 }
 
 void Publisher::publishAvailability() {
-    if (isConnected())
-        send(m_client->settings.topics.availability(), m_online ? "online" : "offline", true);
+    // Once the broker holds it, the same state set again is no news.
+    if (isConnected() &&
+        send(m_client->settings.topics.availability(), m_online ? "online" : "offline", true))
+        m_availabilityKnown = true;
 }
 
 void Publisher::publishDiscovery() {
@@ -299,23 +389,27 @@ void Publisher::stop(int waitMs) {
     if (!c.thread.joinable())
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    // While connected the broker holds the availability last set: "offline" is said once.
+    const bool saidOffline = m_availabilityKnown && !m_online;
     m_online = false;
-    if (isConnected()) {
-        // Held across the publish: the acknowledgement may come before publish returns.
+    m_availabilityKnown = true;
+    if (isConnected() && !saidOffline)
+        send(c.settings.topics.availability(), "offline", true);
+    {
         std::unique_lock lock(c.mutex);
-        int mid = -1;
-        if (send(c.settings.topics.availability(), "offline", true, &mid)) {
-            c.offlineMid = mid;
-            c.wake.wait_until(lock, deadline, [&c] { return c.offlineSent || !c.connected; });
-        }
+        c.wake.wait_until(lock, deadline, [&c] { return c.unacked.empty() || !c.connected; });
     }
     {
         std::lock_guard lock(c.mutex);
         c.stopping = true;
+    }
+    // Queued before the network thread is told to stop, so it sends it on its way out.
+    mosquitto_disconnect(c.mosq);
+    {
+        std::lock_guard lock(c.mutex);
         c.stopRequested = true;
         c.wake.notify_all();
     }
-    mosquitto_disconnect(c.mosq);
     std::unique_lock lock(c.mutex);
     if (c.wake.wait_until(lock, deadline + std::chrono::milliseconds(waitMs),
                           [&c] { return c.finished; })) {

@@ -55,11 +55,17 @@ public:
     void stop(int waitMs = 1000);
 
     bool isConnected() const;
+    // Whether the broker ever took a connection of this publisher: false at the end of a run
+    // means nothing could be published (login refused, a CA that does not match, no broker).
+    bool everConnected() const;
+    QString broker() const; // "host:port"
     PublisherCounters counters() const;
 
 signals:
     void connected(const QString &broker);
     // The connection failed, was refused or was lost; the publisher retries by itself.
+    // Another client taking over the client id is said once, as "another monitor uses this
+    // name (CLIENT_ID)".
     void connectionProblem(const QString &message);
 
 private:
@@ -67,7 +73,7 @@ private:
     void onConnected();
     void publishAvailability();
     void publishDiscovery();
-    bool send(const QString &topic, const QByteArray &payload, bool retain, int *mid = nullptr);
+    bool send(const QString &topic, const QByteArray &payload, bool retain);
 
     std::shared_ptr<Client> m_client;
     std::vector<Message> m_discovery;

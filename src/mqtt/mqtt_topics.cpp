@@ -66,6 +66,15 @@ QString topicName(const QString &text) {
     return out;
 }
 
+bool isModuleName(const QString &text) {
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return rule.match(text).hasMatch();
+}
+
+QString clientIdFor(const QString &name) {
+    return QStringLiteral("trv572-") + name;
+}
+
 QString defaultModuleName(const QString &port, int address) {
     QString base = port;
     if (base.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {

@@ -26,6 +26,12 @@ std::optional<BrokerAddress> parseBrokerAddress(const QString &text, QString *er
 // A name that is safe as one topic level and an entity id: letters, digits, '_' and '-',
 // lower case; anything else becomes '_'.
 QString topicName(const QString &text);
+// Whether text may be a module's name as given: one or more of A-Z, a-z, 0-9, '_' and '-'
+// ([A-Za-z0-9_-]), so it is one topic level and a Home Assistant node id as it stands.
+bool isModuleName(const QString &text);
+// The MQTT client id of the module's publisher: "trv572-" and its name. The broker lets one
+// connection hold it: a second monitor of the same name takes it over.
+QString clientIdFor(const QString &name);
 // The default name of a module: its port ("com5", "gateway7_4001", "ttyusb0") and,
 // for an address other than 1, "_a" and the address.
 QString defaultModuleName(const QString &port, int address);

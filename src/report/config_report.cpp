@@ -3,12 +3,11 @@
 #include "app/texts.h"
 #include "config/config_sheet.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QTextDocument>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace trv::report {
 namespace {
@@ -79,31 +78,89 @@ Format formatOf(const QString &path) {
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? Format::Pdf : Format::Html;
 }
 
+namespace {
+
+PdfPrinter &installedPrinter() {
+    static PdfPrinter printer;
+    return printer;
+}
+
+// The printer program's output is one report: far below this.
+constexpr qint64 MaxPdfBytes = 256 * 1024 * 1024;
+constexpr int PrinterTimeoutMs = 120000;
+
+} // namespace
+
+void setPdfPrinter(PdfPrinter printer) { installedPrinter() = std::move(printer); }
+
+QStringList pdfPrinterCandidates() {
+    const QString dir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("trv572-report-pdf.exe");
+#else
+    const QString name = QStringLiteral("trv572-report-pdf");
+#endif
+    return {QDir(dir).filePath(name),
+            QDir::cleanPath(QDir(dir).filePath(QStringLiteral(TRV572_LIBEXEC_FROM_BIN "/") + name))};
+}
+
+static std::optional<QByteArray> printWithProgram(const QString &html, Failure *error) {
+    QString program;
+    for (const QString &candidate : pdfPrinterCandidates()) {
+        if (QFileInfo(candidate).isExecutable()) {
+            program = candidate;
+            break;
+        }
+    }
+    if (program.isEmpty()) {
+        *error = {FailureCode::PdfPrinter,
+                  {pdfPrinterCandidates().join(QStringLiteral(" / ")),
+                   QStringLiteral("not installed")}};
+        return std::nullopt;
+    }
+    QProcess printer;
+    printer.setProgram(program);
+    printer.setProcessChannelMode(QProcess::SeparateChannels);
+    printer.start(QIODevice::ReadWrite);
+    if (!printer.waitForStarted()) {
+        *error = {FailureCode::PdfPrinter, {program, printer.errorString()}};
+        return std::nullopt;
+    }
+    printer.write(html.toUtf8());
+    printer.closeWriteChannel();
+    QByteArray pdf;
+    QElapsedTimer clock;
+    clock.start();
+    while (printer.state() != QProcess::NotRunning && clock.elapsed() < PrinterTimeoutMs) {
+        printer.waitForReadyRead(1000);
+        pdf += printer.readAllStandardOutput();
+        if (pdf.size() > MaxPdfBytes)
+            break;
+    }
+    if (printer.state() != QProcess::NotRunning) {
+        printer.kill();
+        printer.waitForFinished();
+        *error = {FailureCode::PdfPrinter, {program, QStringLiteral("no end in time")}};
+        return std::nullopt;
+    }
+    pdf += printer.readAllStandardOutput();
+    if (printer.exitStatus() != QProcess::NormalExit || printer.exitCode() != 0 ||
+        !pdf.startsWith("%PDF")) {
+        const QString said = QString::fromUtf8(printer.readAllStandardError()).trimmed();
+        *error = {FailureCode::PdfPrinter,
+                  {program, said.isEmpty() ? QStringLiteral("exit %1").arg(printer.exitCode())
+                                           : said.left(500)}};
+        return std::nullopt;
+    }
+    return pdf;
+}
+
 std::optional<QByteArray> renderReport(Format format, const QString &html, Failure *error) {
     if (format == Format::Html)
         return html.toUtf8();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        *error = {FailureCode::PdfNeedsGui};
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("trv572"));
-        QTextDocument doc;
-        doc.setHtml(html);
-        writer.setTitle(doc.metaInformation(QTextDocument::DocumentTitle));
-        doc.print(&writer);
-    }
-    if (buffer.data().isEmpty()) {
-        *error = {FailureCode::PdfNotPrinted};
-        return std::nullopt;
-    }
-    return buffer.data();
+    if (installedPrinter())
+        return installedPrinter()(html, error);
+    return printWithProgram(html, error);
 }
 
 } // namespace trv::report

@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The service record of a configuration: a readable sheet of every parameter,
@@ -32,8 +34,18 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
 // The format a file name asks for: ".pdf" is PDF, anything else HTML.
 Format formatOf(const QString &path);
 
-// The bytes of the report file: the HTML as UTF-8, or the PDF printed from it. A PDF
-// needs a QGuiApplication (fonts); without one, nullopt with the reason.
+// Prints HTML as a PDF; nullopt with the reason.
+using PdfPrinter = std::function<std::optional<QByteArray>(const QString &html, Failure *error)>;
+// A program with the graphical part of Qt (the window) prints in process; without one the
+// PDF comes from the printer program trv572-report-pdf, so a program that only reads and
+// writes modules never loads the graphical libraries.
+void setPdfPrinter(PdfPrinter printer);
+// Where the printer program is looked for: beside this program, then in the libexec folder
+// of its installation.
+QStringList pdfPrinterCandidates();
+
+// The bytes of the report file: the HTML as UTF-8, or the PDF printed from it; nullopt
+// with the reason.
 std::optional<QByteArray> renderReport(Format format, const QString &html, Failure *error);
 
 } // namespace trv::report

@@ -25,6 +25,17 @@ constexpr FailureRow Rows[] = {
     {FailureCode::NotRestored,
      1,
      {"%1; the old content could not be restored either", "系统提示：%1；原有内容也无法恢复"}},
+    {FailureCode::ShortWrite,
+     2,
+     {"only %1 of %2 bytes could be written", "%2 字节中只写入了 %1 字节"}},
+    {FailureCode::Locked,
+     1,
+     {"another program has held it locked for more than %1 s", "另一个程序锁定它已超过 %1 秒"}},
+    {FailureCode::ForeignLink,
+     1,
+     {"%1 is a symbolic link of another user in a folder everyone may write to (sticky): it is "
+      "not followed",
+      "%1 是其他用户在所有人可写的文件夹（粘滞位）中放置的符号链接：不会跟随"}},
     {FailureCode::NoOptionSelected, 1, {"%1: no option selected", "%1：没有选择任何选项"}},
     {FailureCode::NoCrankDisconnect,
      0,
@@ -69,10 +80,9 @@ constexpr FailureRow Rows[] = {
       "answered the broadcast at once; connect the module alone and write again",
       "写入在寄存器 %1 处停止：其回应已损坏，"
       "可能有多个模块同时应答了广播写入；请只连接要写入的模块后再写入"}},
-    {FailureCode::PdfNeedsGui,
-     0,
-     {"a PDF needs the graphical part of Qt, which is not running",
-      "生成 PDF 需要 Qt 的图形部分，但它未运行"}},
+    {FailureCode::PdfPrinter,
+     2,
+     {"the PDF printer %1 did not print: %2", "PDF 打印程序 %1 未能打印：%2"}},
     {FailureCode::PdfNotPrinted, 0, {"the PDF could not be printed", "无法打印 PDF"}},
 };
 

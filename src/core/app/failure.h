@@ -18,6 +18,9 @@ enum class FailureCode {
     NoSuchFile,      //
     FolderNotSynced, // the system's text
     NotRestored,     // the system's text
+    ShortWrite,      // bytes written, bytes meant
+    Locked,          // seconds waited
+    ForeignLink,     // the path
     // A configuration that cannot be turned into register values.
     NoOptionSelected,  // the option controls, joined by '/'
     NoCrankDisconnect, //
@@ -42,7 +45,7 @@ enum class FailureCode {
     SharedLineEcho, //
     EchoCollision,  // the register whose echo came garbled
     // Reports.
-    PdfNeedsGui,   //
+    PdfPrinter,    // the printer program, the system's or its own words
     PdfNotPrinted, //
 };
 

@@ -64,9 +64,10 @@ MasterSecrets loadMasterSecrets(const QString &path, bool createIfMissing,
     case files::ReadStatus::Missing: {
         const MasterSecrets defaults = defaultMasterSecrets();
         // Failing leaves the defaults in force, as without a file, and no empty file that
-        // would disable both levels.
+        // would disable both levels. Only its owner reads the hashes.
         if (createIfMissing && QFileInfo(QFileInfo(path).absolutePath()).isWritable())
-            files::writeFileSafely(path, mastersFileText(defaults), &error);
+            files::writeFileSafely(path, mastersFileText(defaults), &error,
+                                   files::WriteMode::Atomic, files::Access::Private);
         return defaults;
     }
     case files::ReadStatus::Failed:

@@ -35,10 +35,10 @@ QList<QByteArray> splitLines(const QByteArray &text, int maxLines) {
     return lines;
 }
 
-bool saveWhole(const QString &path, const QByteArray &text, Failure *error) {
+bool saveWhole(const QString &path, const QByteArray &text, Failure *error, files::Access access) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A writable file in a read-only directory is still updated, in place.
-    return files::writeFileSafely(path, text, error, files::WriteMode::AtomicOrInPlace);
+    return files::writeFileSafely(path, text, error, files::WriteMode::AtomicOrInPlace, access);
 }
 
 } // namespace
@@ -135,7 +135,7 @@ bool changePassword(const QString &path, int lineNo, const QString &password, Fi
     }
     lines[lineNo - 1] = *stored;
     Failure error;
-    if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error)) {
+    if (!saveWhole(path, passwordFileText(lines, randomFiller()), &error, files::Access::Private)) {
         *issue = {FileProblem::CannotWrite, path, error, {}};
         return false;
     }
@@ -174,7 +174,7 @@ bool upgradeLegacyLine(const QString &path, int lineNo, const QString &typed, Fi
         return false;
     }
     text.replace(start, end - start, *hash);
-    if (!saveWhole(path, text, &error)) {
+    if (!saveWhole(path, text, &error, files::Access::Private)) {
         *issue = {FileProblem::CannotUpgrade, path, error, {}};
         return false;
     }
@@ -195,7 +195,7 @@ bool registerInUninstallLog(const QString &logPath, const QString &passwordPath,
     const QString fullPath = QDir::toNativeSeparators(QFileInfo(passwordPath).absoluteFilePath());
     text += "ACTION: PrivateFile:  \"" + fullPath.toLocal8Bit() + "\"\r\n";
 
-    if (!saveWhole(logPath, text, &error)) {
+    if (!saveWhole(logPath, text, &error, files::Access::Shared)) {
         *issue = {FileProblem::LogCannotWrite, logPath, error, {}};
         return false;
     }
@@ -216,10 +216,11 @@ LoginLines preparePasswordFile(const AppPaths &paths) {
 
     if (isNew) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::Append))
-            result.issues << FileIssue{
-                FileProblem::CannotCreate, path, {FailureCode::System, {file.errorString()}}, {}};
+        // Created for its owner only: the hashes in it are worth guessing at. Appending
+        // nothing creates it without ever emptying one that appeared meanwhile.
+        Failure error;
+        if (!files::appendToFile(path, {}, &error, files::Access::Private))
+            result.issues << FileIssue{FileProblem::CannotCreate, path, error, {}};
     }
 
     FileIssue issue;

@@ -1,6 +1,8 @@
 #include "console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -68,6 +70,36 @@ void Progress::update(int percent) {
         m_console.write(text + u'\n');
     }
     m_shown = percent;
+}
+
+StandardOutput &StandardOutput::instance() {
+    static StandardOutput out;
+    return out;
+}
+
+bool StandardOutput::write(const QByteArray &bytes) {
+    if (failed())
+        return false;
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (written == size_t(bytes.size()) && std::fflush(stdout) == 0)
+        return true;
+    m_errno = errno != 0 ? errno : EIO;
+    return false;
+}
+
+QString StandardOutput::errorText() const {
+    return QStringLiteral("cannot write to standard output: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(m_errno)));
+}
+
+bool Print::flush() {
+    m_stream.flush();
+    if (m_text.isEmpty())
+        return !StandardOutput::instance().failed();
+    const bool ok = StandardOutput::instance().write(m_text);
+    m_text.clear();
+    return ok;
 }
 
 } // namespace trv::cmdline

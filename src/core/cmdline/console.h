@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QTextStream>
 
 namespace trv::cmdline {
 
@@ -45,6 +47,50 @@ private:
     Console &m_console;
     QString m_label;
     int m_shown = -1;
+};
+
+// Standard output with every write checked: flushed at once, and the first failure kept (a
+// full disk, a file system gone read-only), so a command that printed nothing cannot end
+// with success. After a failure nothing more is written.
+class StandardOutput {
+public:
+    static StandardOutput &instance();
+
+    // Writes and flushes; false when the bytes did not all go out, now or before.
+    bool write(const QByteArray &bytes);
+    bool write(const QString &text) { return write(text.toUtf8()); }
+    bool failed() const { return m_errno != 0; }
+    // "cannot write to standard output: No space left on device"
+    QString errorText() const;
+    // The command says the failure itself, within its own message.
+    void setReported() { m_reported = true; }
+    bool reported() const { return m_reported; }
+
+private:
+    StandardOutput() = default;
+    int m_errno = 0;
+    bool m_reported = false;
+};
+
+// Text for standard output, collected with << like a QTextStream and written through
+// StandardOutput when flushed or destroyed: Print() << version << '\n';
+class Print {
+public:
+    Print() : m_stream(&m_text) {}
+    ~Print() { flush(); }
+    Print(const Print &) = delete;
+    Print &operator=(const Print &) = delete;
+
+    template <typename T> Print &operator<<(const T &value) {
+        m_stream << value;
+        return *this;
+    }
+    // Writes what was collected; false when standard output failed, now or before.
+    bool flush();
+
+private:
+    QString m_text;
+    QTextStream m_stream;
 };
 
 } // namespace trv::cmdline

@@ -35,11 +35,16 @@ ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::E
     const Coverage coverage = Coverage::ofModule(*read.version);
     result.before = diffConfigs(read.image, coverage, result.sentImage, Coverage::all(), lang);
     result.changed = changedRegisters(items, read.image, coverage);
+    const auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
     for (qsizetype i = 0; i < result.changed.size(); ++i) {
         const RegisterWrite &w = result.changed[i];
+        if (stopRequested()) {
+            result.outcome = Outcome::Interrupted;
+            return result;
+        }
         if (!link.WriteConfig_Value(requests::WriteAddress, requests::FuncWriteRegister,
                                     int16_t(w.parameter), w.value)) {
-            result.outcome = Outcome::Failed;
+            result.outcome = stopRequested() ? Outcome::Interrupted : Outcome::Failed;
             result.failedParameter = w.parameter;
             return result;
         }

@@ -31,12 +31,14 @@ QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &ite
 
 struct ChangedWriteResult {
     enum class Outcome {
-        Completed,  // every changed register was echoed (possibly none was needed)
-        ReadFailed, // the module could not be read: nothing was written
-        Failed,     // a register was not echoed (the retries were declined): stopped there
-        Cancelled,  // asked to stop between registers
-        Refused,    // several modules share the line (error says how it is known): nothing read
-        Collision,  // the echo of failedParameter came garbled: stopped there
+        Completed,   // every changed register was echoed (possibly none was needed)
+        ReadFailed,  // the module could not be read: nothing was written
+        Failed,      // a register was not echoed (the retries were declined): stopped there
+        Cancelled,   // asked to stop between registers
+        Refused,     // several modules share the line (error says how it is known): nothing read
+        Collision,   // the echo of failedParameter came garbled: stopped there
+        Interrupted, // hooks.stopRequested: stopped between two registers (failedParameter:
+                     // the one in flight when it was not echoed)
     };
     Outcome outcome = Outcome::ReadFailed;
     ConfigReadResult::Outcome readOutcome = ConfigReadResult::Outcome::PortFailed;
@@ -50,8 +52,9 @@ struct ChangedWriteResult {
 };
 
 // Reads the module at address, then writes the changed registers to address 0
-// in write order. progress follows the registers; cancelled is asked between them. A
-// garbled echo stops the write at that register, as in writeConfig.
+// in write order. progress follows the registers; cancelled is asked between them and
+// stopRequested before each. A garbled echo stops the write at that register, as in
+// writeConfig.
 ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::EncodedItem> &items,
                                     uint8_t address, Language lang,
                                     const ConfigWriteHooks &hooks = {});

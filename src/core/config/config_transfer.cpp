@@ -91,17 +91,33 @@ ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::En
     using Outcome = ConfigWriteResult::Outcome;
     ConfigWriteResult result;
     result.sentImage = ConfigModel::imageOf(items);
+    for (const ConfigModel::EncodedItem &item : items)
+        result.registersPlanned += int(item.values.size());
     // A failed version read changes nothing and the write goes on.
     result.version = readModuleVersion(link, address);
     if (hooks.versionChecked)
         hooks.versionChecked(result.version);
 
     const auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(); };
+    const auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
     bool collided = false;
+    bool interrupted = false;
     const auto write = [&](int parameter, uint16_t value) {
+        if (stopRequested()) {
+            interrupted = true;
+            result.outcome = Outcome::Interrupted;
+            return false;
+        }
         const bool ok = link.WriteConfig_Value(requests::WriteAddress,
                                                requests::FuncWriteRegister, int16_t(parameter),
                                                value);
+        // A register that failed once a stop was asked for ends the write as interrupted.
+        if (!ok && stopRequested()) {
+            interrupted = true;
+            result.outcome = Outcome::Interrupted;
+            result.failedParameter = parameter;
+            return false;
+        }
         if (ok && !link.lastEchoIntact()) {
             collided = true;
             result.outcome = Outcome::Collision;
@@ -117,7 +133,7 @@ ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::En
         const bool mainRange = item.parameter < SixtyHzFirstParameter;
         if (item.values.size() == 1) {
             if (!write(item.parameter, item.values.first())) {
-                if (!collided) {
+                if (!collided && !interrupted) {
                     result.outcome = Outcome::Failed;
                     result.failedParameter = item.parameter;
                 }
@@ -127,7 +143,7 @@ ConfigWriteResult writeConfigItems(SerialLink &link, const QList<ConfigModel::En
             // A text run: a cancelled register ends only this item.
             for (int i = 0; i < item.values.size(); ++i) {
                 if (!write(item.parameter + i, item.values[i])) {
-                    if (collided)
+                    if (collided || interrupted)
                         return result;
                     result.notWritten << item.parameter;
                     break;

@@ -47,22 +47,32 @@ struct ConfigWriteResult {
         Error,     // the configuration could not be encoded; nothing was sent
         Refused,   // several modules share the line (error says how it is known); nothing was sent
         Collision, // the echo of failedParameter came garbled: several modules may have answered
+        Interrupted, // asked to stop (a signal, the program closing): ended between two registers
     };
     Outcome outcome = Outcome::Error;
     std::optional<int16_t> version;
+    int registersPlanned = 0; // every register of the items: 177 for a whole configuration
     int registersWritten = 0;
     // First parameters of the text items whose registers were not all written.
     QList<int> notWritten;
-    int failedParameter = -1; // the register that ended a failed write or a collision
+    // The register that ended a failed write or a collision, or that was in flight and not
+    // echoed when an interrupted write stopped.
+    int failedParameter = -1;
     Failure error;            // why encoding failed, the write was refused or collided
     QByteArray sentImage;     // the image of every item of the write (empty on Error)
 };
 
 // Write_All_Config from an open port. progress(percent) follows each item of the
-// main range; cancelled() is asked between items; both may be empty.
+// main range; cancelled() is asked between items; stopRequested() before each register;
+// each may be empty.
 struct ConfigWriteHooks {
     std::function<void(int percent)> progress;
+    // The progress window's Cancel: a text item being written is finished first.
     std::function<bool()> cancelled;
+    // A stop that cannot wait for an item (a signal, the program closing): the register in
+    // flight finishes, no retry follows, and the write ends as Interrupted. A stop that
+    // comes after the last register leaves the write Completed.
+    std::function<bool()> stopRequested;
     // Called once the version check is done, before the first register.
     std::function<void(std::optional<int16_t> version)> versionChecked;
 };

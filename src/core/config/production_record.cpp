@@ -24,7 +24,9 @@ QByteArray productionRecordLine(const ProductionRecord &r) {
     o.insert(QStringLiteral("registers_written"), r.registersWritten);
     o.insert(QStringLiteral("verification"), r.verification);
     o.insert(QStringLiteral("mismatches"), QJsonArray::fromStringList(r.mismatches));
-    o.insert(QStringLiteral("result"), r.ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+    o.insert(QStringLiteral("result"), r.ok            ? QStringLiteral("ok")
+                                       : r.interrupted ? QStringLiteral("interrupted")
+                                                       : QStringLiteral("failed"));
     if (!r.error.isEmpty())
         o.insert(QStringLiteral("error"), r.error);
     // Milliseconds are enough and keep the line free of binary fractions.

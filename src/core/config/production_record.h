@@ -21,10 +21,11 @@ struct ProductionRecord {
     QByteArray fileSha256; // raw digest of the file's bytes
     QString mode;          // "full" or "changed-only"
     int registersWritten = 0;
-    QString verification;   // verifyKeyword(), or "not-requested"
-    QStringList mismatches; // differing parameters, as verifyMismatchLines in English
-    bool ok = false;        // the whole command succeeded
-    QString error;          // why it did not
+    QString verification;     // verifyKeyword(), or "not-requested"
+    QStringList mismatches;   // differing parameters, as verifyMismatchLines in English
+    bool ok = false;          // the whole command succeeded
+    bool interrupted = false; // stopped by a signal between two registers ("interrupted")
+    QString error;            // why it did not
     double durationSeconds = 0;
 };
 

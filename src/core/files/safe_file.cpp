@@ -1,5 +1,6 @@
 #include "safe_file.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,10 +8,14 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #else
+#include <QLockFile>
 #include <QSaveFile>
 #endif
 
@@ -146,6 +151,106 @@ QString resolvedTarget(const QString &path) {
     return info.isSymLink() ? info.symLinkTarget() : path;
 }
 
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int MaxLinks = 40;
+
+QByteArray linkTarget(const QByteArray &link) {
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    return n > 0 && n < target.size() ? target.left(n) : QByteArray();
+}
+
+// The kernel's protected-symlinks rule for every link on the way to path, the links their
+// targets pass included: a link in a sticky folder everyone may write to is followed only
+// when it belongs to this user or to the folder's owner. What does not exist is left for
+// the open to report. *lastIsLink says whether path itself names a link.
+bool linksAllowed(const QByteArray &path, int *links, Failure *error, bool *lastIsLink) {
+    const QList<QByteArray> parts = path.split('/');
+    qsizetype lastPart = parts.size() - 1;
+    while (lastPart > 0 && parts[lastPart].isEmpty())
+        --lastPart;
+    QByteArray at = path.startsWith('/') ? QByteArray("/") : QByteArray(".");
+    for (qsizetype i = 0; i <= lastPart; ++i) {
+        const QByteArray &part = parts[i];
+        if (part.isEmpty() || part == ".")
+            continue;
+        const QByteArray next = at.endsWith('/') ? at + part : at + '/' + part;
+        struct stat link;
+        if (::lstat(next.constData(), &link) != 0)
+            return true;
+        if (!S_ISLNK(link.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (i == lastPart && lastIsLink)
+            *lastIsLink = true;
+        struct stat folder;
+        const bool shared = ::stat(at.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                            (folder.st_mode & S_IWOTH);
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid)
+            return fail(error, {FailureCode::ForeignLink, {QFile::decodeName(next)}});
+        QByteArray target = linkTarget(next);
+        if (target.isEmpty() || ++*links > MaxLinks)
+            return true;
+        if (!target.startsWith('/'))
+            target = at + '/' + target;
+        if (!linksAllowed(target, links, error, nullptr))
+            return false;
+        at = target;
+    }
+    return true;
+}
+
+// Checks path as above; the flags to open it with: O_NOFOLLOW unless path itself is an
+// allowed link, so a link put in its place after the check is not followed either.
+bool checkLinks(const QByteArray &path, Failure *error, int *openFlags) {
+    int links = 0;
+    bool lastIsLink = false;
+    if (!linksAllowed(path, &links, error, &lastIsLink))
+        return false;
+    *openFlags = lastIsLink ? 0 : O_NOFOLLOW;
+    return true;
+}
+
+// Takes the advisory lock every appender takes; false with *code set (0: still held by
+// another after the wait).
+bool lockForAppend(int fd, int *code) {
+    const QDeadlineTimer deadline(AppendLockWaitSeconds * 1000);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            *code = errno;
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            *code = 0;
+            return false;
+        }
+        // Another append holds it for one write and one sync: a few milliseconds.
+        const struct timespec pause { 0, 10'000'000 };
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// One write of all of data; false with errno set, or with errno 0 after a short write.
+bool writeOnce(int fd, const char *data, size_t size, size_t *done) {
+    ssize_t n;
+    do
+        n = ::write(fd, data, size);
+    while (n < 0 && errno == EINTR);
+    *done = n > 0 ? size_t(n) : 0;
+    if (n < 0)
+        return false;
+    if (size_t(n) < size) {
+        errno = 0;
+        return false;
+    }
+    return true;
+}
+
 #endif
 
 } // namespace
@@ -155,6 +260,9 @@ QString resolvedTarget(const QString &path) {
 ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, Failure *error) {
     content->clear();
     const QByteArray native = QFile::encodeName(path);
+    int noFollow = 0;
+    if (!checkLinks(native, error, &noFollow))
+        return ReadStatus::Failed;
     struct stat st;
     // Looked at before it is opened: opening a FIFO or a device can block or act.
     if (::stat(native.constData(), &st) != 0) {
@@ -168,7 +276,7 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     if (st.st_size > limit)
         return failWith(error, tooLarge(limit), ReadStatus::Failed);
     // Non-blocking, so a FIFO put in the file's place meanwhile cannot block either.
-    const int fd = openFile(native, O_RDONLY | O_NONBLOCK);
+    const int fd = openFile(native, O_RDONLY | O_NONBLOCK | noFollow);
     if (fd < 0)
         return failWith(error, systemError(errno), ReadStatus::Failed);
     Fd file(fd);
@@ -184,8 +292,12 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
-                     WriteMode mode) {
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error, WriteMode mode,
+                     Access access) {
+    // The target is then found here, not by the kernel, so its rule is checked here.
+    int noFollow = 0;
+    if (!checkLinks(QFile::encodeName(path), error, &noFollow))
+        return false;
     const QString target = resolvedTarget(path);
     const QByteArray native = QFile::encodeName(target);
     struct stat st;
@@ -197,8 +309,10 @@ bool writeFileSafely(const QString &path, const QByteArray &content, Failure *er
 
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    // A new file gets the usual permissions (umask applies), a replaced one keeps its own.
-    const mode_t permissions = exists ? (st.st_mode & 07777) : 0666;
+    // A new file gets the permissions access asks for (less the umask), a replaced one keeps
+    // its own: a rewrite never opens a file to more people.
+    const mode_t permissions =
+        exists ? (st.st_mode & 07777) : (access == Access::Private ? 0600 : 0666);
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -246,13 +360,16 @@ bool writeFileSafely(const QString &path, const QByteArray &content, Failure *er
 }
 
 bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *error) {
-    const QByteArray native = QFile::encodeName(resolvedTarget(path));
+    const QByteArray native = QFile::encodeName(path);
+    int noFollow = 0;
+    if (!checkLinks(native, error, &noFollow))
+        return false;
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
         return fail(error, systemError(errno));
     if (!S_ISREG(st.st_mode))
         return fail(error, notRegular());
-    const int fd = openFile(native, O_RDWR | O_NONBLOCK);
+    const int fd = openFile(native, O_RDWR | O_NONBLOCK | noFollow);
     if (fd < 0)
         return fail(error, systemError(errno));
     Fd file(fd);
@@ -288,6 +405,94 @@ bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *err
     return fail(error, systemError(code));
 }
 
+bool appendToFile(const QString &path, const QByteArray &bytes, Failure *error, Access access) {
+    const QByteArray native = QFile::encodeName(path);
+    int noFollow = 0;
+    if (!checkLinks(native, error, &noFollow))
+        return false;
+    // A file renamed away (rotated) between the open and the lock would take the line with
+    // it: the name is opened again then.
+    for (int attempt = 0;; ++attempt) {
+        struct stat st;
+        // Looked at before it is opened, as for a read: a FIFO or a device is never opened.
+        if (::stat(native.constData(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return fail(error, notRegular());
+        } else if (errno != ENOENT) {
+            return fail(error, systemError(errno));
+        }
+        const int flags = O_APPEND | O_CREAT | O_NONBLOCK | noFollow;
+        const mode_t permissions = access == Access::Private ? 0600 : 0666;
+        // Read access only to look at the last byte; a file we may append to but not read
+        // is appended to all the same.
+        int fd = openFile(native, O_RDWR | flags, permissions);
+        if (fd < 0 && errno == EACCES)
+            fd = openFile(native, O_WRONLY | flags, permissions);
+        if (fd < 0)
+            return fail(error, systemError(errno));
+        Fd file(fd);
+        if (::fstat(fd, &st) != 0)
+            return fail(error, systemError(errno));
+        if (!S_ISREG(st.st_mode))
+            return fail(error, notRegular());
+
+        int code = 0;
+        if (!lockForAppend(fd, &code)) {
+            // A file system without locks (some network shares) still appends each write
+            // whole at the end; only appenders on several hosts could then meet.
+            if (code != ENOLCK && code != EOPNOTSUPP && code != EINVAL)
+                return fail(error, code ? systemError(code)
+                                        : Failure{FailureCode::Locked,
+                                                  {QString::number(AppendLockWaitSeconds)}});
+        }
+        if (::fstat(fd, &st) != 0)
+            return fail(error, systemError(errno));
+        struct stat named;
+        const bool gone = ::stat(native.constData(), &named) != 0
+                              ? errno == ENOENT
+                              : named.st_dev != st.st_dev || named.st_ino != st.st_ino;
+        if (gone && attempt < 3)
+            continue;
+        const off_t before = st.st_size;
+
+        QByteArray data = bytes;
+        char last = '\n';
+        if (!data.isEmpty() && before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n')
+            data.prepend('\n');
+        // Cuts off what this append wrote, so a record that did not fit leaves no part line.
+        const auto undo = [&](const Failure &why) {
+            if (::fstat(fd, &st) == 0 && st.st_size == before)
+                return fail(error, why);
+            if (::ftruncate(fd, before) != 0 || ::fsync(fd) != 0)
+                return fail(error, {FailureCode::NotRestored, {why.text(Language::English)}});
+            return fail(error, why);
+        };
+        if (!data.isEmpty()) {
+            // One write, so an appender that takes no lock cannot split the line either.
+            size_t done = 0;
+            if (!writeOnce(fd, data.constData(), size_t(data.size()), &done)) {
+                // A short write (a full disk, a size limit): one more for the rest either
+                // completes the line, still under the lock, or gives the system's reason.
+                size_t rest = 0;
+                if (errno != 0 || done == 0 ||
+                    !writeOnce(fd, data.constData() + done, size_t(data.size()) - done, &rest)) {
+                    const int why = errno;
+                    return undo(why != 0 ? systemError(why)
+                                         : Failure{FailureCode::ShortWrite,
+                                                   {QString::number(done + rest),
+                                                    QString::number(data.size())}});
+                }
+            }
+        }
+        if (::fsync(fd) != 0)
+            return undo(systemError(errno));
+        // Closing releases the lock; a network file system may report a lost write only here.
+        if (!file.close())
+            return fail(error, systemError(errno));
+        return true;
+    }
+}
+
 #else
 
 ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *content, Failure *error) {
@@ -314,8 +519,8 @@ ReadStatus readRegularFile(const QString &path, qint64 limit, QByteArray *conten
     return ReadStatus::Read;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error,
-                     WriteMode mode) {
+bool writeFileSafely(const QString &path, const QByteArray &content, Failure *error, WriteMode mode,
+                     Access) {
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         return fail(error, notRegular());
     QSaveFile file(path);
@@ -346,6 +551,29 @@ bool rewriteInPlace(const QString &path, const QByteArray &content, Failure *err
     file.flush();
     file.resize(old.size());
     return fail(error, why);
+}
+
+bool appendToFile(const QString &path, const QByteArray &bytes, Failure *error, Access) {
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return fail(error, notRegular());
+    // No advisory lock on the file itself here: a lock file beside it serves every appender.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(AppendLockWaitSeconds * 1000))
+        return fail(error, {FailureCode::Locked, {QString::number(AppendLockWaitSeconds)}});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return fail(error, {FailureCode::System, {file.errorString()}});
+    const qint64 before = file.size();
+    QByteArray data = bytes;
+    if (!data.isEmpty() && before > 0 && file.seek(before - 1) && file.read(1) != "\n")
+        data.prepend('\n');
+    if (!file.seek(before) || file.write(data) != data.size() || !file.flush()) {
+        const Failure why{FailureCode::System, {file.errorString()}};
+        if (!file.resize(before))
+            return fail(error, {FailureCode::NotRestored, {why.text(Language::English)}});
+        return fail(error, why);
+    }
+    return true;
 }
 
 #endif

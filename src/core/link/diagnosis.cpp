@@ -48,10 +48,12 @@ Diagnosis lateGateway(const ProbeTally &t, int address, Language lang) {
                       lang)
                       .arg(missed)
                       .arg(t.tries);
-    advice << say({"If writes, commands or a scan of the addresses run out of time, give the "
-                   "round trip with the port: tcp://HOST:PORT?latency=%1 (milliseconds).",
-                   "如果写入、命令或地址扫描超时，请在端口后注明往返时间："
-                   "tcp://主机:端口?latency=%1（毫秒）。"},
+    advice << say({"The tool measures the round trip and waits that much longer by itself; "
+                   "where the delay swings and writes, commands or a scan of the addresses "
+                   "still run out of time, fix the round trip with the port: "
+                   "tcp://HOST:PORT?latency=%1 (milliseconds).",
+                   "本工具会自行测量往返时间并相应延长等待；若延迟波动，写入、命令或地址扫描"
+                   "仍然超时，请在端口后固定往返时间：tcp://主机:端口?latency=%1（毫秒）。"},
                   lang)
                   .arg(allowance);
     advice << say({"A gateway beside the module adds a few milliseconds: check its serial "

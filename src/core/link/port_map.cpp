@@ -1,8 +1,9 @@
 #include "port_map.h"
 
+#include "files/safe_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -44,21 +45,31 @@ void PortMap::applyText(const QString &text)
     }
 }
 
-static void applyFile(PortMap &map, const QString &path)
+bool PortMap::applyFile(const QString &path)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-        map.applyText(QString::fromUtf8(f.readAll()));
+    QByteArray text;
+    Failure why;
+    switch (files::readRegularFile(path, PortsFileLimit, &text, &why)) {
+    case files::ReadStatus::Missing:
+        return true;
+    case files::ReadStatus::Failed:
+        m_problems.append({path, why});
+        return false;
+    case files::ReadStatus::Read:
+        break;
+    }
+    applyText(QString::fromUtf8(text));
+    return true;
 }
 
 PortMap PortMap::system()
 {
     PortMap map = defaults();
     if (QCoreApplication::instance())
-        applyFile(map, QDir(QCoreApplication::applicationDirPath()).filePath("ports.conf"));
+        map.applyFile(QDir(QCoreApplication::applicationDirPath()).filePath("ports.conf"));
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!userDir.isEmpty())
-        applyFile(map, userDir + QStringLiteral("/trv572/ports.conf"));
+        map.applyFile(userDir + QStringLiteral("/trv572/ports.conf"));
     map.applyText(qEnvironmentVariable("TRV572_PORTS"));
     return map;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/failure.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -19,6 +22,18 @@ constexpr int LastComPort = 16;
 // file <user config dir>/trv572/ports.conf, then the environment variable
 // TRV572_PORTS. Files hold lines "COM3=/dev/ttyUSB5" ('#' starts a comment);
 // the variable holds the same pairs separated by ';' or ','.
+//
+// A ports.conf that is not a regular file of at most PortsFileLimit bytes (a FIFO, a
+// device, a folder, a huge file) is skipped, and problems() says why.
+
+// Sixteen "COMn=DEVICE" lines and comments; a bigger file is not one a person wrote.
+constexpr qint64 PortsFileLimit = 64 * 1024;
+
+struct PortFileProblem {
+    QString path;
+    Failure reason;
+};
+
 class PortMap {
 public:
     // The table in force for this process (defaults and every override).
@@ -27,12 +42,17 @@ public:
     static PortMap defaults();
     // Applies "COMn=DEVICE" pairs; malformed entries are skipped.
     void applyText(const QString &text);
+    // Applies the ports.conf at path, if there is one; false when it was skipped.
+    bool applyFile(const QString &path);
+    // The files skipped so far, in the order they were met.
+    const QList<PortFileProblem> &problems() const { return m_problems; }
 
     QString device(int comNo) const { return m_devices.value(comNo); }
     const QMap<int, QString> &devices() const { return m_devices; }
 
 private:
     QMap<int, QString> m_devices;
+    QList<PortFileProblem> m_problems;
 };
 
 // The number after "COM" in a port-list entry ("COM12" -> 12); 0 when there is none.

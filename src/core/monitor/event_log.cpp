@@ -21,6 +21,7 @@ constexpr KindRow KindRows[] = {
     {EventKind::StateChanged, "state", {"State", "状态"}},
     {EventKind::ModeChanged, "mode", {"Mode", "模式"}},
     {EventKind::Command, "command", {"Command", "命令"}},
+    {EventKind::CommandNotSent, "command_not_sent", {"Command not sent", "命令未发送"}},
     {EventKind::LinkLost, "link_lost", {"No answer", "通讯中断"}},
     {EventKind::LinkBack, "link_back", {"Answering", "通讯恢复"}},
 };
@@ -108,6 +109,10 @@ std::vector<Event> EventLog::observe(const ReadingSnapshot &s) {
 
 Event EventLog::command(const QDateTime &time, const QString &name, const QString &text) {
     return add({time, EventKind::Command, name, text});
+}
+
+Event EventLog::commandNotSent(const QDateTime &time, const QString &name, const QString &text) {
+    return add({time, EventKind::CommandNotSent, name, text});
 }
 
 std::vector<Event> EventLog::link(const QDateTime &time, bool answering) {

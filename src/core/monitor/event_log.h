@@ -12,7 +12,16 @@
 // mode changes, commands sent, the link lost and back. Bounded, oldest dropped first.
 namespace trv::monitor {
 
-enum class EventKind { AlarmOn, AlarmOff, StateChanged, ModeChanged, Command, LinkLost, LinkBack };
+enum class EventKind {
+    AlarmOn,
+    AlarmOff,
+    StateChanged,
+    ModeChanged,
+    Command,        // a command went out to the module
+    CommandNotSent, // a command left its slot unsent: cancelled, or no answer in time
+    LinkLost,
+    LinkBack,
+};
 
 struct Event {
     QDateTime time;
@@ -22,7 +31,8 @@ struct Event {
     int address = 0; // the module's, on a line watched for several; 0: not named
 };
 
-// "alarm_on", "alarm_off", "state", "mode", "command", "link_lost", "link_back".
+// "alarm_on", "alarm_off", "state", "mode", "command", "command_not_sent", "link_lost",
+// "link_back".
 QString eventKindKey(EventKind kind);
 // The kind as a person reads it, in the chosen language.
 QString eventKindText(EventKind kind, Language lang);
@@ -51,8 +61,10 @@ public:
     // the first current value of a reading is a start, not a change (alarms already set are
     // recorded as appearing).
     std::vector<Event> observe(const ReadingSnapshot &snapshot);
-    // name is the command's key ("start"), text its caption in the chosen language.
+    // name is the command's key ("start"), text its caption in the chosen language; time
+    // when it went out.
     Event command(const QDateTime &time, const QString &name, const QString &text = {});
+    Event commandNotSent(const QDateTime &time, const QString &name, const QString &text = {});
     // Records a change of the link only; repeated losses are one event.
     std::vector<Event> link(const QDateTime &time, bool answering);
 

@@ -5,13 +5,39 @@
 #include "link/serial_link.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPoll, "trv572.poll", QtWarningMsg)
 
 namespace trv::monitor {
 
+namespace {
+
+constexpr size_t slotIndex(PollCycle::Slot slot) {
+    return size_t(slot);
+}
+
+} // namespace
+
 PollCycle::PollCycle(SerialLink &link, QObject *parent)
-    : ExchangeCycle(link, parent), m_pcClock([] { return QDateTime::currentDateTime(); }) {}
+    : ExchangeCycle(link, parent), m_pcClock([] { return QDateTime::currentDateTime(); }) {
+    for (Slot slot : {Slot::RemoteCommand, Slot::Counter, Slot::Clock}) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        // The tick checks the deadline before it sends; this only drops what no tick will.
+        connect(timer, &QTimer::timeout, this, [this, slot] {
+            if (m_sending != slot)
+                drop(slot, Drop::NoAnswer);
+        });
+        m_boundTimer[slotIndex(slot)] = timer;
+        unbind(slot); // a slot filled without a click has no bound
+    }
+    connect(&m_link, &SerialLink::portLost, this, [this] { m_portLost = true; });
+    connect(&m_link, &SerialLink::openChanged, this, [this](bool open) {
+        if (open)
+            m_portLost = false;
+    });
+}
 
 void PollCycle::setInputModes(int fuelType, int sensorType) {
     m_statusContext.Comb_Fule_Type = fuelType;
@@ -25,16 +51,19 @@ void PollCycle::Remote_Command_Click(int index) {
         return;
     Remote_Command_Pending = int16_t(index + 1);
     ++m_remoteClicks;
+    hold(Slot::RemoteCommand);
 }
 
 void PollCycle::RuntimeSet_Command_Click() {
     Counter_Set_Pending = 1;
     ++m_counterClicks;
+    hold(Slot::Counter);
 }
 
 void PollCycle::RunNumSet_Command_Click() {
     Counter_Set_Pending = 2;
     ++m_counterClicks;
+    hold(Slot::Counter);
 }
 
 void PollCycle::Command_Dg_Click(int index) {
@@ -42,6 +71,122 @@ void PollCycle::Command_Dg_Click(int index) {
         return;
     Clock_Set_Pending = uint8_t(index + 1);
     ++m_clockClicks;
+    hold(Slot::Clock);
+}
+
+// --- held requests ---
+
+std::optional<int> PollCycle::pendingCommand() const {
+    if (Remote_Command_Pending > 0)
+        return Remote_Command_Pending - 1;
+    return std::nullopt;
+}
+
+std::optional<PollCycle::Setting> PollCycle::pendingSetting(Slot slot) const {
+    switch (slot) {
+    case Slot::Counter:
+        if (Counter_Set_Pending == 1)
+            return Setting::RunTime;
+        if (Counter_Set_Pending == 2)
+            return Setting::Starts;
+        break;
+    case Slot::Clock:
+        if (Clock_Set_Pending == 1)
+            return Setting::ClockFromPickers;
+        if (Clock_Set_Pending == 2)
+            return Setting::ClockFromPc;
+        break;
+    case Slot::RemoteCommand:
+        break;
+    }
+    return std::nullopt;
+}
+
+void PollCycle::hold(Slot slot) {
+    m_deadline[slotIndex(slot)] = QDeadlineTimer(m_requestBoundMs);
+    // A click that comes while its slot is on the line waits for the next tick; its
+    // deadline is checked there.
+    if (m_sending != slot)
+        m_boundTimer[slotIndex(slot)]->start(m_requestBoundMs);
+    emit requestsChanged();
+}
+
+void PollCycle::unbind(Slot slot) {
+    m_boundTimer[slotIndex(slot)]->stop();
+    m_deadline[slotIndex(slot)] = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+void PollCycle::drop(Slot slot, Drop why) {
+    const std::optional<int> command = pendingCommand();
+    const std::optional<Setting> setting = pendingSetting(slot);
+    unbind(slot);
+    switch (slot) {
+    case Slot::RemoteCommand:
+        if (!command)
+            return;
+        Remote_Command_Pending = 0;
+        qCInfo(lcPoll) << "command" << *command << "dropped unsent";
+        emit remoteCommandDropped(*command);
+        break;
+    case Slot::Counter:
+    case Slot::Clock:
+        if (!setting)
+            return;
+        (slot == Slot::Counter ? Counter_Set_Pending : Clock_Set_Pending) = 0;
+        qCInfo(lcPoll) << "setting" << *setting << "dropped unsent:" << why;
+        emit settingDropped(*setting, why);
+        break;
+    }
+    emit requestsChanged();
+}
+
+void PollCycle::dropOverdue() {
+    for (Slot slot : {Slot::RemoteCommand, Slot::Counter, Slot::Clock}) {
+        if (m_sending != slot && m_deadline[slotIndex(slot)].hasExpired())
+            drop(slot, Drop::NoAnswer);
+    }
+}
+
+bool PollCycle::cancelRequest(Slot slot) {
+    if (m_sending == slot)
+        return false;
+    const bool held = slot == Slot::RemoteCommand ? pendingCommand().has_value()
+                                                  : pendingSetting(slot).has_value();
+    if (!held)
+        return false;
+    unbind(slot);
+    switch (slot) {
+    case Slot::RemoteCommand:
+        Remote_Command_Pending = 0;
+        ++m_remoteClicks;
+        break;
+    case Slot::Counter:
+        Counter_Set_Pending = 0;
+        ++m_counterClicks;
+        break;
+    case Slot::Clock:
+        Clock_Set_Pending = 0;
+        ++m_clockClicks;
+        break;
+    }
+    emit requestsChanged();
+    return true;
+}
+
+void PollCycle::beginSending(Slot slot) {
+    m_boundTimer[slotIndex(slot)]->stop();
+    m_sending = slot;
+    emit requestsChanged();
+}
+
+void PollCycle::endSending() {
+    const Slot slot = *m_sending;
+    m_sending.reset();
+    // A click during the send is the slot's request now, with its own deadline.
+    const QDeadlineTimer &deadline = m_deadline[slotIndex(slot)];
+    if (!deadline.isForever())
+        m_boundTimer[slotIndex(slot)]->start(int(qMax<qint64>(0, deadline.remainingTime())));
+    emit requestsChanged();
 }
 
 void PollCycle::Change_LN_Command_Click(int index) {
@@ -104,11 +249,10 @@ void PollCycle::Sample_Timer_Tick() {
 QString PollCycle::linkState(bool answered) const {
     if (answered)
         return QStringLiteral("answering");
-    if (!m_link.isOpen())
-        return m_link.lastError() == LinkError::PortLost ? QStringLiteral("port_lost")
-                                                         : QStringLiteral("not_open");
-    return m_link.lastError() == LinkError::PortLost ? QStringLiteral("port_lost")
-                                                     : QStringLiteral("no_answer");
+    // A lost port stays lost, not merely closed, until a port opens again.
+    if (m_portLost || m_link.lastError() == LinkError::PortLost)
+        return QStringLiteral("port_lost");
+    return m_link.isOpen() ? QStringLiteral("no_answer") : QStringLiteral("not_open");
 }
 
 ReadingSnapshot PollCycle::snapshot(const QString &link, const QByteArray *measurement,
@@ -138,14 +282,21 @@ void PollCycle::resync() {
 }
 
 void PollCycle::poll() {
+    // What waited past its bound is not sent late.
+    dropOverdue();
     if (Remote_Command_Pending > 0) {
         const unsigned clicks = m_remoteClicks;
         const int bit = Remote_Command_Pending - 1;
+        beginSending(Slot::RemoteCommand);
+        const QDateTime at = QDateTime::currentDateTime();
         const bool echoed = sendRemoteCommand(m_link, m_link.moduleAddress(), bit);
-        emit remoteCommandSent(bit, echoed);
         // Cleared whatever the outcome; a cancelled command is not repeated.
-        if (clicks == m_remoteClicks)
+        if (clicks == m_remoteClicks) {
             Remote_Command_Pending = 0;
+            unbind(Slot::RemoteCommand);
+        }
+        endSending();
+        emit remoteCommandSent(bit, echoed, at);
     }
 
     const bool measurementsOk = m_link.read(requests::MeasurementBlock);
@@ -208,6 +359,8 @@ WritePlan PollCycle::planFor(Setting setting) {
 }
 
 void PollCycle::serveSetting() {
+    // The reads may have taken two time-outs.
+    dropOverdue();
     const unsigned counterClicks = m_counterClicks;
     const unsigned clockClicks = m_clockClicks;
 
@@ -223,21 +376,35 @@ void PollCycle::serveSetting() {
     else if (Clock_Set_Pending == 2)
         setting = Setting::ClockFromPc;
 
-    if (setting) {
-        const WritePlan plan = planFor(*setting);
-        if (!plan.ok()) {
-            qCDebug(lcPoll) << "setting refused:" << plan.error;
-            emit settingRefused(*setting, plan.error);
+    if (!setting)
+        return;
+    const Slot slot = slotOf(*setting);
+    beginSending(slot);
+    const WritePlan plan = planFor(*setting);
+    int written = 0;
+    if (!plan.ok())
+        qCDebug(lcPoll) << "setting refused:" << plan.error;
+    else
+        written = writeChain(m_link, plan.writes);
+
+    if (counterClicks == m_counterClicks && slot == Slot::Counter) {
+        Counter_Set_Pending = 0;
+        unbind(Slot::Counter);
+    }
+    if (clockClicks == m_clockClicks) {
+        if (slot == Slot::Clock) {
+            Clock_Set_Pending = 0;
+            unbind(Slot::Clock);
         } else {
-            const int written = writeChain(m_link, plan.writes);
-            emit settingWritten(*setting, written, int(plan.writes.size()));
+            // One setting a tick: a clock request beside the counter one is not kept.
+            drop(Slot::Clock, Drop::Superseded);
         }
     }
-
-    if (counterClicks == m_counterClicks)
-        Counter_Set_Pending = 0;
-    if (clockClicks == m_clockClicks)
-        Clock_Set_Pending = 0;
+    endSending();
+    if (!plan.ok())
+        emit settingRefused(*setting, plan.error);
+    else
+        emit settingWritten(*setting, written, int(plan.writes.size()));
 }
 
 void PollCycle::Alarms_Timer_Tick() {

@@ -102,11 +102,14 @@ bool sendRemoteCommand(SerialLink &link, uint8_t address, int bit) {
                                   requests::RemoteCommandValue);
 }
 
-int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided) {
+int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided,
+               const std::function<bool()> &stopRequested) {
     int done = 0;
     if (collided)
         *collided = false;
     for (const RegisterWrite &w : writes) {
+        if (stopRequested && stopRequested())
+            break;
         if (!link.WriteConfig_Value(requests::WriteAddress, requests::FuncWriteRegister,
                                     int16_t(w.reg), w.value))
             break;

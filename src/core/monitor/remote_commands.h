@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace trv {
@@ -58,6 +59,8 @@ bool sendRemoteCommand(SerialLink &link, uint8_t address, int bit);
 // (a cancelled retry ends the chain). Returns the number of writes that went through.
 // An echo that came garbled (several modules answering the broadcast) ends the chain at
 // that write and sets *collided.
-int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided = nullptr);
+// stopRequested, asked before each write, ends the chain there (a signal).
+int writeChain(SerialLink &link, const QList<RegisterWrite> &writes, bool *collided = nullptr,
+               const std::function<bool()> &stopRequested = {});
 
 } // namespace trv::monitor

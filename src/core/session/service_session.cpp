@@ -134,6 +134,7 @@ PortState ServiceSession::choosePort(int comNo) {
 void ServiceSession::setActivity(Activity activity, Entry entry) {
     m_activity = activity;
     if (entry == Entry::Page) {
+        emit pageEntered(activity);
         enterActivity();
         return;
     }

@@ -142,6 +142,8 @@ public:
     void setDigitalInputUse(int input, bool digital);
 
 signals:
+    // A page was entered (setActivity with Entry::Page), before its entry rules run.
+    void pageEntered(trv::Activity activity);
     // After every good version read, even when the version is the same.
     void moduleVersionRead(int version);
     // The voltage column of the mimic display changed (page entry, captions, switch).

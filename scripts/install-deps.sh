@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Debian 12 packages for building, testing, packaging and running under a virtual display.
+# (qt6-httpserver-dev needs qt6-websockets-dev for its CMake files, which it does not pull in.)
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -8,6 +9,6 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     cmake g++ make ccache pkg-config ca-certificates file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
-    libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
+    libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients qt6-httpserver-dev qt6-websockets-dev prometheus \
     appstream lintian desktop-file-utils \
     xvfb xauth fonts-noto-cjk xdotool imagemagick poppler-utils >/dev/null

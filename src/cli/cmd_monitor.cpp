@@ -123,8 +123,6 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
                                                        options.addresses.size() > 1
                                                            ? 1
                                                            : options.address);
-        if (c->metricsName.isEmpty())
-            return *error = "--metrics-name takes a name, not an empty text", false;
     } else if (options.isSet("metrics-name")) {
         return *error = "--metrics-name needs --metrics [HOST:]PORT", false;
     }

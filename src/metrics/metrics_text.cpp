@@ -136,9 +136,9 @@ QByteArray metricsText(std::span<const ModuleMetrics> modules) {
         if (name.isEmpty())
             continue; // a unit without a name here; the tests hold every unit of the schema
         const bool flag = def.kind == ReadingKind::Flag || def.kind == ReadingKind::Alarm;
-        Family f(name, "gauge",
-                 flag ? QByteArray(def.meaning) + ": 1 when set, 0 when not"
-                      : QByteArray(def.meaning));
+        // The meaning's first clause: what follows speaks of the display text or of null.
+        const QByteArray meaning = QByteArray(def.meaning).split(';').first();
+        Family f(name, "gauge", flag ? meaning + ": 1 when set, 0 when not" : meaning);
         for (const ModuleMetrics &m : modules) {
             if (const Reading *r = currentReading(m, i))
                 f.add(m, flag ? QByteArray(r->value.toBool() ? "1" : "0")

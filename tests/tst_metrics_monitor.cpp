@@ -71,8 +71,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setReadChannel(QProcess::StandardError);
         endWithTest(m_process);
-        m_process.start(QStringLiteral(TRV572CTL_PATH),
-                        QStringList{"--port", "COM5"} + args);
+        m_process.start(QStringLiteral(TRV572CTL_PATH), QStringList{"--port", "COM5"} + args);
         static const QRegularExpression serving(QStringLiteral("metrics: serving (\\S+)"));
         QDeadlineTimer deadline(10000);
         while (m_process.waitForReadyRead(int(deadline.remainingTime()))) {
@@ -126,7 +125,8 @@ QString promtoolProblems(const QByteArray &text) {
         return QStringLiteral("promtool hung");
     const QString said =
         QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
-    return check.exitCode() == 0 ? QString() : said + QStringLiteral(" (exit %1)").arg(check.exitCode());
+    return check.exitCode() == 0 ? QString()
+                                 : said + QStringLiteral(" (exit %1)").arg(check.exitCode());
 }
 
 } // namespace
@@ -145,8 +145,8 @@ private slots:
         m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing", "--modules", "1,2,5"});
         QVERIFY(m_sim->start());
         Monitor monitor;
-        QVERIFY2(monitor.start(m_sim->device(), {"--address", "1,2,5", "monitor", "--metrics",
-                                                 ":0", "--metrics-name", "hall"}),
+        QVERIFY2(monitor.start(m_sim->device(), {"--address", "1,2,5", "monitor", "--metrics", ":0",
+                                                 "--metrics-name", "hall"}),
                  qPrintable(monitor.said()));
         QCOMPARE(monitor.url().host(), QString("127.0.0.1"));
         for (int a : {1, 2, 5}) {
@@ -198,13 +198,11 @@ private slots:
         QVERIFY2(monitor.start(m_sim->device(), {"monitor", "--metrics", "127.0.0.1:0"}),
                  qPrintable(monitor.said()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 1"),
-            10000);
+            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 1"), 10000);
         QVERIFY(monitor.page().contains("trv572_battery_voltage_volts{"));
         m_sim->kill();
         QTRY_VERIFY_WITH_TIMEOUT(
-            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 0"),
-            10000);
+            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 0"), 10000);
         const QString page = monitor.page();
         QVERIFY2(!page.contains("trv572_battery_voltage_volts"), qPrintable(page));
         QVERIFY(page.contains("trv572_link_requests_sent_total{"));
@@ -217,12 +215,12 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("no port") << QStringList{"--metrics", "127.0.0.1:"} << 2
                                  << "--metrics takes a port from 0 to 65535";
-        QTest::newRow("host name") << QStringList{"--metrics", "example.com:9572"} << 2
-                                   << "--metrics takes an IP address";
+        QTest::newRow("host name")
+            << QStringList{"--metrics", "example.com:9572"} << 2 << "--metrics takes an IP address";
         QTest::newRow("once") << QStringList{"--metrics", ":0", "--once"} << 2
                               << "it does not go with --once";
-        QTest::newRow("name alone") << QStringList{"--metrics-name", "hall"} << 2
-                                    << "--metrics-name needs --metrics";
+        QTest::newRow("name alone")
+            << QStringList{"--metrics-name", "hall"} << 2 << "--metrics-name needs --metrics";
         QTest::newRow("empty name") << QStringList{"--metrics", ":0", "--metrics-name", ""} << 2
                                     << "--metrics-name needs a value";
     }
@@ -278,9 +276,9 @@ private slots:
         endWithTest(server);
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.setWorkingDirectory(dir.path());
-        server.start(prometheus, {"--config.file=" + config,
-                                  "--storage.tsdb.path=" + dir.filePath("data"),
-                                  QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)});
+        server.start(prometheus,
+                     {"--config.file=" + config, "--storage.tsdb.path=" + dir.filePath("data"),
+                      QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)});
         QVERIFY(server.waitForStarted());
 
         QUrl query(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port));

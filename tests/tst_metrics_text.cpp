@@ -52,20 +52,27 @@ private slots:
     void numbersCarryTheirUnit_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
-        QTest::newRow("V") << "generator_voltage_l1_n" << "trv572_generator_voltage_l1_n_volts";
-        QTest::newRow("V battery") << "battery_voltage" << "trv572_battery_voltage_volts";
-        QTest::newRow("Hz") << "generator_frequency" << "trv572_generator_frequency_hertz";
-        QTest::newRow("s") << "run_time" << "trv572_run_time_seconds";
-        QTest::newRow("s delay") << "module_state_delay" << "trv572_module_state_delay_seconds";
-        QTest::newRow("r/min") << "engine_speed" << "trv572_engine_speed_revolutions_per_minute";
-        QTest::newRow("count") << "starts" << "trv572_starts";
-        QTest::newRow("flag") << "input_3" << "trv572_input_3";
+        QTest::newRow("V") << "generator_voltage_l1_n"
+                           << "trv572_generator_voltage_l1_n_volts";
+        QTest::newRow("V battery") << "battery_voltage"
+                                   << "trv572_battery_voltage_volts";
+        QTest::newRow("Hz") << "generator_frequency"
+                            << "trv572_generator_frequency_hertz";
+        QTest::newRow("s") << "run_time"
+                           << "trv572_run_time_seconds";
+        QTest::newRow("s delay") << "module_state_delay"
+                                 << "trv572_module_state_delay_seconds";
+        QTest::newRow("r/min") << "engine_speed"
+                               << "trv572_engine_speed_revolutions_per_minute";
+        QTest::newRow("count") << "starts"
+                               << "trv572_starts";
+        QTest::newRow("flag") << "input_3"
+                              << "trv572_input_3";
     }
     void numbersCarryTheirUnit() {
         QFETCH(QString, key);
         QFETCH(QString, name);
-        QCOMPARE(QString::fromLatin1(metricName(readingSchema()[size_t(readingIndex(key))])),
-                 name);
+        QCOMPARE(QString::fromLatin1(metricName(readingSchema()[size_t(readingIndex(key))])), name);
     }
 
     // A reading added to the schema with a unit of its own must be named here, or it would
@@ -89,19 +96,17 @@ private slots:
         QTest::addColumn<bool>("present");
         const QString labels = QStringLiteral("{address=\"3\",name=\"north\"");
         QTest::newRow("tenths") << "trv572_battery_voltage_volts" + labels + "} 27.4" << true;
-        QTest::newRow("whole") << "trv572_generator_voltage_l1_n_volts" + labels + "} 230"
-                               << true;
+        QTest::newRow("whole") << "trv572_generator_voltage_l1_n_volts" + labels + "} 230" << true;
         QTest::newRow("counted") << "trv572_starts" + labels + "} 1234567" << true;
         QTest::newRow("flag on") << "trv572_common_alarm" + labels + "} 1" << true;
         QTest::newRow("flag off") << "trv572_input_1" + labels + "} 0" << true;
         QTest::newRow("alarm on") << "trv572_shutdown_over_speed" + labels + "} 1" << true;
-        QTest::newRow("state now") << "trv572_module_state" + labels + ",state=\"running\"} 1"
-                                   << true;
-        QTest::newRow("state other") << "trv572_module_state" + labels + ",state=\"cooling\"} 0"
-                                     << true;
-        QTest::newRow("delay state") << "trv572_module_state" + labels +
-                                            ",state=\"start_delay\"} 0"
-                                     << true;
+        QTest::newRow("state now")
+            << "trv572_module_state" + labels + ",state=\"running\"} 1" << true;
+        QTest::newRow("state other")
+            << "trv572_module_state" + labels + ",state=\"cooling\"} 0" << true;
+        QTest::newRow("delay state")
+            << "trv572_module_state" + labels + ",state=\"start_delay\"} 0" << true;
         QTest::newRow("mode now") << "trv572_mode" + labels + ",mode=\"manual\"} 1" << true;
         QTest::newRow("mode other") << "trv572_mode" + labels + ",mode=\"auto\"} 0" << true;
         QTest::newRow("answering") << "trv572_link_answering" + labels + "} 1" << true;
@@ -220,9 +225,9 @@ private slots:
         QList<QPair<const char *, QVariant>> all;
         for (const ReadingDef &def : readingSchema()) {
             const QLatin1String key(def.key);
-            all.append({def.key, key == "module_state"   ? QVariant(QString("cranking"))
-                                 : key == "mode"         ? QVariant(QString("stop"))
-                                 : def.kind == ReadingKind::Text ? QVariant(QString("x"))
+            all.append({def.key, key == "module_state"             ? QVariant(QString("cranking"))
+                                 : key == "mode"                   ? QVariant(QString("stop"))
+                                 : def.kind == ReadingKind::Text   ? QVariant(QString("x"))
                                  : def.kind == ReadingKind::Number ? QVariant(12.5)
                                                                    : QVariant(true)});
         }
@@ -242,24 +247,42 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host"); // empty: refused
         QTest::addColumn<int>("port");
-        QTest::newRow("port alone") << "9572" << "127.0.0.1" << 9572;
-        QTest::newRow(":port") << ":9572" << "127.0.0.1" << 9572;
-        QTest::newRow("localhost") << "localhost:9572" << "127.0.0.1" << 9572;
-        QTest::newRow("every IPv4") << "0.0.0.0:9572" << "0.0.0.0" << 9572;
-        QTest::newRow("one address") << "192.168.1.20:80" << "192.168.1.20" << 80;
-        QTest::newRow("IPv6") << "[::1]:9572" << "::1" << 9572;
-        QTest::newRow("every IPv6") << "[::]:9572" << "::" << 9572;
-        QTest::newRow("free port") << ":0" << "127.0.0.1" << 0;
-        QTest::newRow("no port") << "127.0.0.1:" << "" << 0;
-        QTest::newRow("empty") << "" << "" << 0;
-        QTest::newRow("port too big") << ":65536" << "" << 0;
-        QTest::newRow("signed port") << ":+80" << "" << 0;
-        QTest::newRow("words") << "metrics" << "" << 0;
-        QTest::newRow("host name") << "example.com:9572" << "" << 0;
-        QTest::newRow("IPv6 bare") << "::1:9572" << "" << 0;
-        QTest::newRow("IPv6 unclosed") << "[::1:9572" << "" << 0;
-        QTest::newRow("IPv6 no port") << "[::1]" << "" << 0;
-        QTest::newRow("bad IPv4") << "300.1.1.1:9572" << "" << 0;
+        QTest::newRow("port alone") << "9572"
+                                    << "127.0.0.1" << 9572;
+        QTest::newRow(":port") << ":9572"
+                               << "127.0.0.1" << 9572;
+        QTest::newRow("localhost") << "localhost:9572"
+                                   << "127.0.0.1" << 9572;
+        QTest::newRow("every IPv4") << "0.0.0.0:9572"
+                                    << "0.0.0.0" << 9572;
+        QTest::newRow("one address") << "192.168.1.20:80"
+                                     << "192.168.1.20" << 80;
+        QTest::newRow("IPv6") << "[::1]:9572"
+                              << "::1" << 9572;
+        QTest::newRow("every IPv6") << "[::]:9572"
+                                    << "::" << 9572;
+        QTest::newRow("free port") << ":0"
+                                   << "127.0.0.1" << 0;
+        QTest::newRow("no port") << "127.0.0.1:"
+                                 << "" << 0;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
+        QTest::newRow("port too big") << ":65536"
+                                      << "" << 0;
+        QTest::newRow("signed port") << ":+80"
+                                     << "" << 0;
+        QTest::newRow("words") << "metrics"
+                               << "" << 0;
+        QTest::newRow("host name") << "example.com:9572"
+                                   << "" << 0;
+        QTest::newRow("IPv6 bare") << "::1:9572"
+                                   << "" << 0;
+        QTest::newRow("IPv6 unclosed") << "[::1:9572"
+                                       << "" << 0;
+        QTest::newRow("IPv6 no port") << "[::1]"
+                                      << "" << 0;
+        QTest::newRow("bad IPv4") << "300.1.1.1:9572"
+                                  << "" << 0;
     }
     void listenAddress() {
         QFETCH(QString, text);

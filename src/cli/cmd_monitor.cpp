@@ -116,13 +116,12 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
         if (!c->metrics)
             return *error = "--metrics " + *error, false;
         // The monitor's name as MQTT has it, so both outputs name it alike.
-        c->metricsName = options.isSet("metrics-name") ? options.value("metrics-name")
-                         : options.isSet("mqtt-name")
-                             ? options.value("mqtt-name")
-                             : mqtt::defaultModuleName(options.port,
-                                                       options.addresses.size() > 1
-                                                           ? 1
-                                                           : options.address);
+        c->metricsName =
+            options.isSet("metrics-name") ? options.value("metrics-name")
+            : options.isSet("mqtt-name")
+                ? options.value("mqtt-name")
+                : mqtt::defaultModuleName(options.port,
+                                          options.addresses.size() > 1 ? 1 : options.address);
     } else if (options.isSet("metrics-name")) {
         return *error = "--metrics-name needs --metrics [HOST:]PORT", false;
     }
@@ -323,16 +322,14 @@ int runMonitor(const Options &options, const QStringList &args) {
             std::vector<metrics::ModuleMetrics> modules;
             for (int address : addresses) {
                 modules.push_back({address, choices.metricsName, views[address].last,
-                                   link.countersFor(uint8_t(address)),
-                                   link.measuredRoundTripMs()});
+                                   link.countersFor(uint8_t(address)), link.measuredRoundTripMs()});
             }
             return metrics::metricsText(modules);
         });
         if (!metricsServer->listen(*choices.metrics, &error))
-            return fail(QStringLiteral("--metrics %1: %2")
-                            .arg(options.value("metrics"), error));
-        note("metrics: serving " + metricsServer->url() + " as name=\"" +
-             choices.metricsName + "\"");
+            return fail(QStringLiteral("--metrics %1: %2").arg(options.value("metrics"), error));
+        note("metrics: serving " + metricsServer->url() + " as name=\"" + choices.metricsName +
+             "\"");
     }
 
     QEventLoop loop;
@@ -488,17 +485,19 @@ RegisterCommand monitor{
          QCommandLineOption("count", "stop after N ticks (of every module listed)", "N"),
          QCommandLineOption("events",
                             "print alarms on and off, state and mode changes and link losses "
-                            "as they happen instead of the readings"),
-         QCommandLineOption("metrics",
-                            "also serve the readings to Prometheus at http://HOST:PORT/metrics; "
-                            "without HOST on 127.0.0.1 only (0.0.0.0 or [::] for every "
-                            "network; port 0 takes a free one)",
-                            "[HOST:]PORT"),
-         QCommandLineOption("metrics-name",
-                            "the label name=\"NAME\" of every module on the metrics page "
-                            "(default: --mqtt-name, else from the port as for MQTT)",
-                            "NAME")} +
-         mqttOptions(),
+                            "as they happen instead of the readings")} +
+         mqttOptions() +
+         QList<QCommandLineOption>{
+             QCommandLineOption(
+                 "metrics",
+                 "also serve the readings to Prometheus at http://HOST:PORT/metrics; "
+                 "without HOST on 127.0.0.1 only (0.0.0.0 or [::] for every "
+                 "network; port 0 takes a free one)",
+                 "[HOST:]PORT"),
+             QCommandLineOption("metrics-name",
+                                "the label name=\"NAME\" of every module on the metrics page "
+                                "(default: --mqtt-name, else from the port as for MQTT)",
+                                "NAME")},
      "json and csv carry every reading of the schema in the README under its key; a reading\n"
      "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"
      "carries the module's address; every event names it.\n"

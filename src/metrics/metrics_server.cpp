@@ -49,9 +49,8 @@ std::optional<ListenAddress> parseListenAddress(const QString &text, QString *er
 
 MetricsServer::MetricsServer(std::function<QByteArray()> page, QObject *parent)
     : QObject(parent), m_page(std::move(page)), m_http(std::make_unique<QHttpServer>()) {
-    m_http->route("/metrics", QHttpServerRequest::Method::Get, [this] {
-        return QHttpServerResponse(ContentType, m_page());
-    });
+    m_http->route("/metrics", QHttpServerRequest::Method::Get,
+                  [this] { return QHttpServerResponse(ContentType, m_page()); });
 }
 
 MetricsServer::~MetricsServer() = default;

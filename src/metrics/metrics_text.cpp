@@ -105,8 +105,7 @@ QByteArray metricsText(std::span<const ModuleMetrics> modules) {
     Family roundTrip("trv572_link_round_trip_seconds", "gauge",
                      "smoothed round trip measured on the network link of the line");
     for (const ModuleMetrics &m : modules) {
-        answering.add(m, m.snapshot && m.snapshot->link == QLatin1String("answering") ? "1"
-                                                                                       : "0");
+        answering.add(m, m.snapshot && m.snapshot->link == QLatin1String("answering") ? "1" : "0");
         if (m.roundTripMs >= 0)
             roundTrip.add(m, number(m.roundTripMs / 1000.0));
     }
@@ -160,8 +159,7 @@ QByteArray metricsText(std::span<const ModuleMetrics> modules) {
          "replies of the wrong length"},
         {"trv572_link_replies_overrun_total", &LinkCounters::overruns,
          "replies with more bytes than one reply"},
-        {"trv572_link_exception_replies_total", &LinkCounters::exceptions,
-         "exception replies"},
+        {"trv572_link_exception_replies_total", &LinkCounters::exceptions, "exception replies"},
         {"trv572_link_replies_bad_crc_total", &LinkCounters::badCrc, "replies with a bad CRC"},
         {"trv572_link_requests_refused_total", &LinkCounters::refused,
          "requests refused because another exchange was waiting"},

@@ -16,7 +16,7 @@ namespace trv::metrics {
 // What the page shows of one module.
 struct ModuleMetrics {
     int address = 0;
-    QString name; // the monitor's name, the label "name"
+    QString name;                                     // the monitor's name, the label "name"
     std::optional<monitor::ReadingSnapshot> snapshot; // the last tick's; none before the first
     LinkCounters counters;                            // of the requests to this address
     int roundTripMs = -1; // the line's measured network round trip; -1: none (serial)

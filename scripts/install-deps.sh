@@ -7,6 +7,8 @@
 #     buttons in Chinese, tested)
 #   package: dpkg-dev and file (the library dependencies), appstream, lintian,
 #     desktop-file-utils (scripts/package-check.sh)
+#   metrics: qt6-httpserver-dev, which needs qt6-websockets-dev for its CMake files and does
+#     not pull it in; prometheus (promtool and a real server for the metrics tests)
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -18,4 +20,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     cmake g++ make ccache pkg-config file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
+    qt6-httpserver-dev qt6-websockets-dev prometheus \
     appstream lintian desktop-file-utils "${run[@]}" >/dev/null

@@ -2,10 +2,13 @@
 #include "cli.h"
 #include "cmdline/console.h"
 #include "link/link_watch.h"
+#include "metrics_server.h"
+#include "metrics_text.h"
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
 #include "monitor/reading_schema.h"
 #include "monitor_mqtt.h"
+#include "mqtt_topics.h"
 #include "session/module_bus.h"
 #include "stop_signal.h"
 
@@ -73,6 +76,8 @@ struct MonitorChoices {
     int intervalMs = 1000;
     int count = 0; // 0: until interrupted
     bool events = false;
+    std::optional<metrics::ListenAddress> metrics; // --metrics
+    QString metricsName;                           // the label "name" of every module
 };
 
 bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
@@ -106,6 +111,20 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
                    false;
     }
     c->events = options.isSet("events");
+    if (options.isSet("metrics")) {
+        c->metrics = metrics::parseListenAddress(options.value("metrics"), error);
+        if (!c->metrics)
+            return *error = "--metrics " + *error, false;
+        // The monitor's name as MQTT has it, so both outputs name it alike.
+        c->metricsName =
+            options.isSet("metrics-name") ? options.value("metrics-name")
+            : options.isSet("mqtt-name")
+                ? options.value("mqtt-name")
+                : mqtt::defaultModuleName(options.port,
+                                          options.addresses.size() > 1 ? 1 : options.address);
+    } else if (options.isSet("metrics-name")) {
+        return *error = "--metrics-name needs --metrics [HOST:]PORT", false;
+    }
     return true;
 }
 
@@ -116,6 +135,7 @@ struct ModuleView {
     LabelTexts labels = initialMeasurementTexts();
     std::optional<StatusView> status;
     std::optional<ReadingSnapshot> snapshot;
+    std::optional<ReadingSnapshot> last; // kept for the metrics page between ticks
     EventLog events;
     std::unique_ptr<mqtt::Publisher> publisher;
     std::unique_ptr<MqttFeed> feed;
@@ -131,6 +151,9 @@ int runMonitor(const Options &options, const QStringList &args) {
     const bool once = options.isSet("once");
     if (once && (choices.count || choices.events))
         return fail("--once goes with neither --count nor --events", ExitUsage);
+    if (once && choices.metrics)
+        return fail("--metrics serves the readings until stopped; it does not go with --once",
+                    ExitUsage);
     const Language lang = options.lang == "zh" ? Language::Chinese : Language::English;
     std::vector<mqtt::Settings> mqttWanted;
     QString error;
@@ -163,7 +186,7 @@ int runMonitor(const Options &options, const QStringList &args) {
     const bool unpinned = !opened && options.port.isEmpty();
     if (!opened) {
         // A service keeps trying and tells the broker the module is away.
-        if (mqttWanted.empty())
+        if (mqttWanted.empty() && !choices.metrics)
             return fail(error);
         note(error + "; retrying");
     }
@@ -182,8 +205,10 @@ int runMonitor(const Options &options, const QStringList &args) {
         });
         QObject::connect(&poll, &PollCycle::statusShown,
                          [&view](const StatusView &v) { view.status = v; });
-        QObject::connect(&poll, &PollCycle::snapshotTaken,
-                         [&view](const ReadingSnapshot &s) { view.snapshot = s; });
+        QObject::connect(&poll, &PollCycle::snapshotTaken, [&view](const ReadingSnapshot &s) {
+            view.snapshot = s;
+            view.last = s;
+        });
     }
 
     // Every line is checked: readings nobody receives end the run (exit 1).
@@ -288,6 +313,23 @@ int runMonitor(const Options &options, const QStringList &args) {
                                      view.feed->snapshot(s);
                              });
         }
+    }
+
+    // Each scrape reads what the last tick of every module left; it never waits on the line.
+    std::unique_ptr<metrics::MetricsServer> metricsServer;
+    if (choices.metrics) {
+        metricsServer = std::make_unique<metrics::MetricsServer>([&] {
+            std::vector<metrics::ModuleMetrics> modules;
+            for (int address : addresses) {
+                modules.push_back({address, choices.metricsName, views[address].last,
+                                   link.countersFor(uint8_t(address)), link.measuredRoundTripMs()});
+            }
+            return metrics::metricsText(modules);
+        });
+        if (!metricsServer->listen(*choices.metrics, &error))
+            return fail(QStringLiteral("--metrics %1: %2").arg(options.value("metrics"), error));
+        note("metrics: serving " + metricsServer->url() + " as name=\"" + choices.metricsName +
+             "\"");
     }
 
     QEventLoop loop;
@@ -429,8 +471,9 @@ int runMonitor(const Options &options, const QStringList &args) {
 RegisterCommand monitor{
     {"monitor",
      "monitor [--once] [--format text|json|csv] [--interval SECONDS] [--count N] [--events] "
-     "[--mqtt HOST[:PORT] [--mqtt-...]]",
-     "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT",
+     "[--mqtt HOST[:PORT] [--mqtt-...]] [--metrics [HOST:]PORT [--metrics-name NAME]]",
+     "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT "
+     "or serve them to Prometheus",
      runMonitor,
      QList<QCommandLineOption>{
          QCommandLineOption("once", "print one set of readings and exit"),
@@ -443,7 +486,18 @@ RegisterCommand monitor{
          QCommandLineOption("events",
                             "print alarms on and off, state and mode changes and link losses "
                             "as they happen instead of the readings")} +
-         mqttOptions(),
+         mqttOptions() +
+         QList<QCommandLineOption>{
+             QCommandLineOption(
+                 "metrics",
+                 "also serve the readings to Prometheus at http://HOST:PORT/metrics; "
+                 "without HOST on 127.0.0.1 only (0.0.0.0 or [::] for every "
+                 "network; port 0 takes a free one)",
+                 "[HOST:]PORT"),
+             QCommandLineOption("metrics-name",
+                                "the label name=\"NAME\" of every module on the metrics page "
+                                "(default: --mqtt-name, else from the port as for MQTT)",
+                                "NAME")},
      "json and csv carry every reading of the schema in the README under its key; a reading\n"
      "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"
      "carries the module's address; every event names it.\n"
@@ -457,7 +511,14 @@ RegisterCommand monitor{
      "Ctrl+C or SIGTERM ends the run (exit 0) without a link event: the broker gets\n"
      "\"offline\" once. The run fails (exit 1) when --mqtt was given and the broker never\n"
      "took the connection, or when standard output cannot be written. The counters at the\n"
-     "end are the line's, then each address's.",
+     "end are the line's, then each address's.\n"
+     "With --metrics, GET /metrics answers in the Prometheus text format: every number of\n"
+     "the schema as a gauge with its unit in the name (trv572_battery_voltage_volts), every\n"
+     "flag and alarm as a 0/1 gauge, module state and mode as trv572_module_state{state=...}\n"
+     "and trv572_mode{mode=...}, the link (trv572_link_answering, _round_trip_seconds) and\n"
+     "its counters (trv572_link_..._total), each with the labels address and name. A reading\n"
+     "the last tick did not read is left out. The page has no password and no TLS: keep it\n"
+     "on loopback or a trusted network. The address served is said on standard error.",
      AddressUse::List}};
 
 } // namespace

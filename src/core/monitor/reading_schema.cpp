@@ -132,12 +132,15 @@ constexpr std::pair<int, const char *> FlagKeys[] = {
     {bit::StartRelay + 5, "output_4"},
 };
 
-constexpr const char *StateKeys[] = {
+// The two delays, then the sequence states by their code.
+constexpr const char *ModuleStateKeys[] = {
+    "start_delay", "stop_delay",
     "standby",   "preheat",    "fuel_output",  "cranking", "crank_rest",
     "safe_time", "start_idle", "warm_up",      "waiting_load", "running",
     "cooling",   "stop_idle",  "ets_hold",     "wait_stop", "failed_to_stop",
 };
-static_assert(std::size(StateKeys) == 15);
+static_assert(std::size(ModuleStateKeys) == 17);
+constexpr std::span<const char *const> StateKeys{ModuleStateKeys + 2, 15};
 
 constexpr BiText OnText{"on", "开"};
 constexpr BiText OffText{"off", "关"};
@@ -163,6 +166,14 @@ std::span<const ReadingDef> readingSchema() {
 
 std::span<const ReadingDef> lineKeys() {
     return LineKeys;
+}
+
+std::span<const char *const> moduleStateKeys() {
+    return ModuleStateKeys;
+}
+
+std::span<const char *const> modeKeys() {
+    return ModeKeys;
 }
 
 int readingIndex(QAnyStringView key) {
@@ -263,7 +274,7 @@ void ReadingDecoder::decodeMeasurement(const QByteArray &reply) {
     if (k == 0 || k == 1) {
         key = QLatin1String(k == 0 ? "start_delay" : "stop_delay");
         seconds = qlonglong(r(reg::DelayTime));
-    } else if (s < int(std::size(StateKeys))) {
+    } else if (s < int(StateKeys.size())) {
         key = QLatin1String(StateKeys[s]);
         if (stateTexts()[s].hasTime)
             seconds = qlonglong(r(reg::StateTime));

@@ -38,6 +38,9 @@ std::span<const ReadingDef> readingSchema();
 // time, address and link: what every line carries before the readings (kind and source
 // mean nothing for them).
 std::span<const ReadingDef> lineKeys();
+// Every value module_state and mode take (besides empty), in the module's order.
+std::span<const char *const> moduleStateKeys();
+std::span<const char *const> modeKeys();
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
 

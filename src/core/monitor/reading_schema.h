@@ -40,6 +40,12 @@ std::span<const ReadingDef> readingSchema();
 std::span<const ReadingDef> lineKeys();
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
+// A reading's short name in lang ("Module state", "Run time"), for a dashboard that shows it
+// beside the module's name; empty for a key not in the schema.
+QString readingName(QAnyStringView key, Language lang);
+// Every value module_state and mode take when the module says one it defines.
+std::span<const char *const> moduleStateKeys();
+std::span<const char *const> modeKeys();
 
 struct Reading {
     QVariant value;     // double, qlonglong, bool or QString as decoded

@@ -60,8 +60,8 @@ bool BrokerProcess::available() {
 bool BrokerProcess::start(const QStringList &users) {
     if (m_port == 0)
         m_port = freeLoopbackPort();
-    QByteArray config = m_head + "listener " + QByteArray::number(m_port) + " 127.0.0.1\n" +
-                        "log_dest stdout\n";
+    QByteArray config =
+        m_head + "listener " + QByteArray::number(m_port) + " 127.0.0.1\n" + "log_dest stdout\n";
     config += m_persistent ? "persistence true\npersistence_location " +
                                  QFile::encodeName(m_dir.path()) + "/\n"
                            : QByteArray("persistence false\n");
@@ -132,8 +132,8 @@ Subscriber::~Subscriber() {
 bool Subscriber::start() {
     // -v: "topic payload" per line; payloads here are one-line texts.
     const QString probe = QStringLiteral("trv572-test/probe");
-    QStringList args{"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-v",
-                     "-t", m_filter, "-t", probe};
+    QStringList args{"-h",     "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-v", "-t",
+                     m_filter, "-t",        probe};
     if (!m_clientId.isEmpty())
         args << "-i" << m_clientId << "-c";
     m_process.start(QStringLiteral("mosquitto_sub"), args);

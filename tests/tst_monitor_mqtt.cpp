@@ -15,8 +15,8 @@
 
 #include <csignal>
 #include <memory>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 using trv::test::BrokerProcess;
 using trv::test::SimProcess;
@@ -183,18 +183,18 @@ private slots:
             QVERIFY(p.waitForFinished(30000));
             const QString err = QString::fromUtf8(p.readAllStandardError());
             QVERIFY2(p.exitCode() == 0, qPrintable(err));
-            QVERIFY2(err.contains(QStringLiteral("the module publishes as %1 (client id trv572-%1): "
-                                                 "trv572/%1/state")
-                                      .arg(names[i])),
-                     qPrintable(err));
+            QVERIFY2(
+                err.contains(QStringLiteral("the module publishes as %1 (client id trv572-%1): "
+                                            "trv572/%1/state")
+                                 .arg(names[i])),
+                qPrintable(err));
             QVERIFY2(!err.contains("another monitor uses this name"), qPrintable(err));
         }
         QVERIFY(drained(sub, broker.port()));
         for (const QString &name : names) {
             // Every tick of each reached the broker: no connection was taken over.
             QCOMPARE(sub.payloads("trv572/" + name + "/state").size(), 6);
-            QCOMPARE(sub.payloads("trv572/" + name + "/availability").last(),
-                     QString("offline"));
+            QCOMPARE(sub.payloads("trv572/" + name + "/availability").last(), QString("offline"));
         }
         QVERIFY(sub.payloads("trv572/com1/state").isEmpty());
     }
@@ -206,8 +206,8 @@ private slots:
         QVERIFY(broker.start());
         SimProcess sim({"--no-pacing"});
         QVERIFY(sim.start());
-        const QStringList mqtt{"--mqtt", broker.address(), "--mqtt-name", "old-set",
-                               "--mqtt-manufacturer", "Acme Power"};
+        const QStringList mqtt{"--mqtt",  broker.address(),      "--mqtt-name",
+                               "old-set", "--mqtt-manufacturer", "Acme Power"};
         const Run ran = monitor(sim.device(), QStringList{"--count", "2"} + mqtt);
         QVERIFY2(ran.code == 0, qPrintable(ran.err));
         {
@@ -237,11 +237,13 @@ private slots:
     }
 
     void forgetWithoutBrokerFails() {
-        const Run r = monitor("/nonexistent/tty",
-                              {"--mqtt", QStringLiteral("127.0.0.1:%1").arg(trv::test::freeLoopbackPort()),
-                               "--mqtt-name", "x", "--mqtt-forget"});
+        const Run r =
+            monitor("/nonexistent/tty",
+                    {"--mqtt", QStringLiteral("127.0.0.1:%1").arg(trv::test::freeLoopbackPort()),
+                     "--mqtt-name", "x", "--mqtt-forget"});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains("mqtt: cannot connect to the broker 127.0.0.1:"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("mqtt: cannot connect to the broker 127.0.0.1:"),
+                 qPrintable(r.err));
     }
 
     // Each reply comes 0.7 s late: a tick's two reads outlast the second between ticks, so

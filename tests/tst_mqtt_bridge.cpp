@@ -26,8 +26,7 @@ namespace {
 // The shipped example with the central broker's address, CA and this site's login put in
 // where it says to.
 QByteArray siteBridgeConfig(int centralTlsPort, const QString &ca, QString *missing) {
-    QFile file(QStringLiteral(TRV572_SOURCE_DIR
-                              "/packaging/mosquitto/trv572-bridge.conf.example"));
+    QFile file(QStringLiteral(TRV572_SOURCE_DIR "/packaging/mosquitto/trv572-bridge.conf.example"));
     if (!file.open(QIODevice::ReadOnly))
         return *missing = file.fileName(), QByteArray();
     QString text = QString::fromUtf8(file.readAll());
@@ -61,8 +60,8 @@ private slots:
     void centralOutageLosesNothing() {
         if (!BrokerProcess::available())
             QSKIP("mosquitto is not installed (scripts/install-deps.sh installs it)");
-        if (QStandardPaths::findExecutable("openssl").isEmpty())
-            QSKIP("openssl is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable("openssl").isEmpty(),
+                 "openssl makes the central broker's certificate (scripts/install-deps.sh)");
         QTemporaryDir dir;
         const QString key = dir.filePath("central.key");
         const QString cert = dir.filePath("central.crt");
@@ -75,18 +74,18 @@ private slots:
         QVERIFY(openssl.waitForFinished(60000));
         QCOMPARE(openssl.exitCode(), 0);
         const QString passwords = dir.filePath("central.passwords");
-        QCOMPARE(QProcess::execute("mosquitto_passwd",
-                                   {"-c", "-b", passwords, "north", "site-secret"}),
-                 0);
+        QCOMPARE(
+            QProcess::execute("mosquitto_passwd", {"-c", "-b", passwords, "north", "site-secret"}),
+            0);
 
         // The centre: TLS with a login for the sites, plain loopback for its own consumers.
         BrokerProcess central;
         central.setPersistent(true);
         const int tlsPort = freeLoopbackPort();
         central.setConfig("per_listener_settings true\n",
-                          "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\n" +
-                              "certfile " + QFile::encodeName(cert) + "\nkeyfile " +
-                              QFile::encodeName(key) + "\nallow_anonymous false\npassword_file " +
+                          "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\n" + "certfile " +
+                              QFile::encodeName(cert) + "\nkeyfile " + QFile::encodeName(key) +
+                              "\nallow_anonymous false\npassword_file " +
                               QFile::encodeName(passwords) + '\n');
         QVERIFY(central.start());
 
@@ -143,9 +142,9 @@ private slots:
         for (const QString &name : names) {
             const QString head = "trv572/" + name + "/state ";
             int seen = 0;
-            QVERIFY(atSite.waitFor(
-                [&](const QString &l) { return l.startsWith(head) && ++seen >= 5; }, 30000,
-                outageFrom));
+            QVERIFY(
+                atSite.waitFor([&](const QString &l) { return l.startsWith(head) && ++seen >= 5; },
+                               30000, outageFrom));
         }
         QVERIFY(central.start());
         atCentre = centre();
@@ -161,9 +160,9 @@ private slots:
             const QString topic = "trv572/" + name + "/state";
             const QSet<QString> published = readingTimes(atSite, topic);
             QVERIFY(published.size() >= 6); // one before the outage, five during it
-            QTRY_VERIFY2_WITH_TIMEOUT((arrived[topic] + readingTimes(*atCentre, topic))
-                                          .contains(published),
-                                      qPrintable(topic), 60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                (arrived[topic] + readingTimes(*atCentre, topic)).contains(published),
+                qPrintable(topic), 60000);
         }
     }
 };

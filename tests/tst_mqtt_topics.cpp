@@ -74,19 +74,26 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<int>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("north COM5") << "north" << "COM5" << 1 << "north_com5";
-        QTest::newRow("north COM5 address 7") << "north" << "COM5" << 7 << "north_com5_a7";
-        QTest::newRow("fully qualified host") << "North.site-1.example" << "COM1" << 1
-                                              << "north_com1";
-        QTest::newRow("host with odd characters") << "plant 4+#" << "COM1" << 1 << "plant_4_com1";
-        QTest::newRow("no host name") << "" << "COM5" << 1 << "com5";
-        QTest::newRow("tcp://gateway7:4001") << "h" << "tcp://gateway7:4001" << 1
-                                             << "h_gateway7_4001";
-        QTest::newRow("tcp://127.0.0.1:4001") << "h" << "tcp://127.0.0.1:4001" << 1
-                                              << "h_127_0_0_1_4001";
-        QTest::newRow("tcp://[::1]:4001") << "h" << "tcp://[::1]:4001" << 1 << "h__1_4001";
-        QTest::newRow("/dev/ttyUSB0") << "h" << "/dev/ttyUSB0" << 2 << "h_ttyusb0_a2";
-        QTest::newRow("empty port") << "h" << "" << 1 << "h_module";
+        QTest::newRow("north COM5") << "north"
+                                    << "COM5" << 1 << "north_com5";
+        QTest::newRow("north COM5 address 7") << "north"
+                                              << "COM5" << 7 << "north_com5_a7";
+        QTest::newRow("fully qualified host") << "North.site-1.example"
+                                              << "COM1" << 1 << "north_com1";
+        QTest::newRow("host with odd characters") << "plant 4+#"
+                                                  << "COM1" << 1 << "plant_4_com1";
+        QTest::newRow("no host name") << ""
+                                      << "COM5" << 1 << "com5";
+        QTest::newRow("tcp://gateway7:4001") << "h"
+                                             << "tcp://gateway7:4001" << 1 << "h_gateway7_4001";
+        QTest::newRow("tcp://127.0.0.1:4001") << "h"
+                                              << "tcp://127.0.0.1:4001" << 1 << "h_127_0_0_1_4001";
+        QTest::newRow("tcp://[::1]:4001") << "h"
+                                          << "tcp://[::1]:4001" << 1 << "h__1_4001";
+        QTest::newRow("/dev/ttyUSB0") << "h"
+                                      << "/dev/ttyUSB0" << 2 << "h_ttyusb0_a2";
+        QTest::newRow("empty port") << "h"
+                                    << "" << 1 << "h_module";
     }
     void moduleNames() {
         QFETCH(QString, host);
@@ -149,13 +156,12 @@ private slots:
             QVERIFY(o["value_template"].toString().contains(key));
             QCOMPARE(o["unit_of_measurement"].toString(), QString::fromUtf8(def.unit));
             QCOMPARE(o["unique_id"].toString(), "trv572_set1_" + key);
-            QCOMPARE(o["default_entity_id"].toString(),
-                     QStringLiteral("%1.trv572_set1_%2")
-                         .arg(binary ? "binary_sensor" : "sensor", key));
+            QCOMPARE(
+                o["default_entity_id"].toString(),
+                QStringLiteral("%1.trv572_set1_%2").arg(binary ? "binary_sensor" : "sensor", key));
             QVERIFY(!o.contains("object_id"));
             QCOMPARE(o["name"].toString(), monitor::readingName(key, Language::English));
-            QVERIFY2(!o["name"].toString().isEmpty() && o["name"].toString().size() <= 30,
-                     def.key);
+            QVERIFY2(!o["name"].toString().isEmpty() && o["name"].toString().size() <= 30, def.key);
             QCOMPARE(o["origin"].toObject()["name"].toString(), QString("trv572ctl"));
             QVERIFY(!o["origin"].toObject()["sw_version"].toString().isEmpty());
             QVERIFY2(!ids.contains(o["unique_id"].toString()), def.key);
@@ -173,21 +179,61 @@ private slots:
         QTest::addColumn<QString>("deviceClass");
         QTest::addColumn<QString>("stateClass");
         QTest::addColumn<QString>("category");
-        QTest::newRow("generator_voltage_l1_n")
-            << "generator_voltage_l1_n" << "sensor" << "voltage" << "measurement" << "";
-        QTest::newRow("generator_frequency")
-            << "generator_frequency" << "sensor" << "frequency" << "measurement" << "";
-        QTest::newRow("engine_speed") << "engine_speed" << "sensor" << "" << "measurement" << "";
-        QTest::newRow("run_time") << "run_time" << "sensor" << "duration" << "total_increasing"
+        QTest::newRow("generator_voltage_l1_n") << "generator_voltage_l1_n"
+                                                << "sensor"
+                                                << "voltage"
+                                                << "measurement"
+                                                << "";
+        QTest::newRow("generator_frequency") << "generator_frequency"
+                                             << "sensor"
+                                             << "frequency"
+                                             << "measurement"
+                                             << "";
+        QTest::newRow("engine_speed") << "engine_speed"
+                                      << "sensor"
+                                      << ""
+                                      << "measurement"
+                                      << "";
+        QTest::newRow("run_time") << "run_time"
+                                  << "sensor"
+                                  << "duration"
+                                  << "total_increasing"
                                   << "";
-        QTest::newRow("starts") << "starts" << "sensor" << "" << "total_increasing" << "";
-        QTest::newRow("version") << "version" << "sensor" << "" << "" << "diagnostic";
-        QTest::newRow("module_state") << "module_state" << "sensor" << "enum" << "" << "";
-        QTest::newRow("mode") << "mode" << "sensor" << "enum" << "" << "";
-        QTest::newRow("module_date") << "module_date" << "sensor" << "" << "" << "";
-        QTest::newRow("mode_auto") << "mode_auto" << "binary_sensor" << "" << "" << "";
-        QTest::newRow("shutdown_over_speed")
-            << "shutdown_over_speed" << "binary_sensor" << "problem" << "" << "";
+        QTest::newRow("starts") << "starts"
+                                << "sensor"
+                                << ""
+                                << "total_increasing"
+                                << "";
+        QTest::newRow("version") << "version"
+                                 << "sensor"
+                                 << ""
+                                 << ""
+                                 << "diagnostic";
+        QTest::newRow("module_state") << "module_state"
+                                      << "sensor"
+                                      << "enum"
+                                      << ""
+                                      << "";
+        QTest::newRow("mode") << "mode"
+                              << "sensor"
+                              << "enum"
+                              << ""
+                              << "";
+        QTest::newRow("module_date") << "module_date"
+                                     << "sensor"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("mode_auto") << "mode_auto"
+                                   << "binary_sensor"
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("shutdown_over_speed") << "shutdown_over_speed"
+                                             << "binary_sensor"
+                                             << "problem"
+                                             << ""
+                                             << "";
     }
     void discoveryClasses() {
         QFETCH(QString, key);
@@ -217,10 +263,11 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::newRow("module_state")
             << "module_state"
-            << QStringList{"start_delay", "stop_delay",   "standby",   "preheat",   "fuel_output",
-                           "cranking",    "crank_rest",   "safe_time", "start_idle", "warm_up",
-                           "waiting_load", "running",     "cooling",   "stop_idle", "ets_hold",
-                           "wait_stop",   "failed_to_stop", "unknown"};
+            << QStringList{"start_delay",    "stop_delay", "standby",      "preheat",
+                           "fuel_output",    "cranking",   "crank_rest",   "safe_time",
+                           "start_idle",     "warm_up",    "waiting_load", "running",
+                           "cooling",        "stop_idle",  "ets_hold",     "wait_stop",
+                           "failed_to_stop", "unknown"};
         QTest::newRow("mode") << "mode" << QStringList{"auto", "manual", "stop", "unknown"};
     }
     void enumOptions() {
@@ -246,9 +293,12 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("manufacturer");
         QTest::addColumn<bool>("chinese");
-        QTest::newRow("nothing read yet") << "" << "" << false;
-        QTest::newRow("version 2.0, maker given") << "2.0" << "Acme Power" << false;
-        QTest::newRow("Chinese names") << "1.3" << "" << true;
+        QTest::newRow("nothing read yet") << ""
+                                          << "" << false;
+        QTest::newRow("version 2.0, maker given") << "2.0"
+                                                  << "Acme Power" << false;
+        QTest::newRow("Chinese names") << "1.3"
+                                       << "" << true;
     }
     void deviceBlock() {
         QFETCH(QString, version);

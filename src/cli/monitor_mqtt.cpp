@@ -108,8 +108,9 @@ QList<QCommandLineOption> mqttOptions() {
         {"mqtt-discovery",
          "Home Assistant discovery prefix (default homeassistant; \"none\" sends no discovery)",
          "PREFIX"},
-        {"mqtt-manufacturer", "the maker of the generator-set controller, as Home Assistant "
-                              "shows it on the device",
+        {"mqtt-manufacturer",
+         "the maker of the generator-set controller, as Home Assistant "
+         "shows it on the device",
          "TEXT"},
         {"mqtt-forget",
          "remove the module (each module of --address) from the broker and Home Assistant: "

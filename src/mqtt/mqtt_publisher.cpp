@@ -481,8 +481,8 @@ bool forget(const Settings &s, int timeoutMs, QString *error) {
     errno = 0;
     rc = mosquitto_connect(mosq, s.host.toUtf8().constData(), s.port, s.keepAliveS);
     if (rc != MOSQ_ERR_SUCCESS) {
-        *error = QStringLiteral("cannot connect to the broker %1: %2")
-                     .arg(broker, errorText(rc, errno));
+        *error =
+            QStringLiteral("cannot connect to the broker %1: %2").arg(broker, errorText(rc, errno));
         return false;
     }
     while (state.connack < 0 && timeLeft() &&

@@ -2,7 +2,8 @@
 # Debian 12 packages for building, testing and packaging; with --run also what showing the
 # window needs (a virtual display when there is none, fonts for the Chinese captions).
 #   build and tests: cmake g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
-#     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber),
+#     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber), openssl (the
+#     bridge test's certificates),
 #     qt6-qpa-plugins (the tests' offscreen windows), qt6-translations-l10n (Qt's own
 #     buttons in Chinese, tested)
 #   package: dpkg-dev and file (the library dependencies), appstream, lintian,
@@ -19,6 +20,6 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     cmake g++ make ccache pkg-config file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
-    libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
+    libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \
     appstream lintian desktop-file-utils "${run[@]}" >/dev/null

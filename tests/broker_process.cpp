@@ -60,8 +60,11 @@ bool BrokerProcess::available() {
 bool BrokerProcess::start(const QStringList &users) {
     if (m_port == 0)
         m_port = freeLoopbackPort();
-    QByteArray config = "listener " + QByteArray::number(m_port) + " 127.0.0.1\n" +
-                        "log_dest stdout\n" + "persistence false\n";
+    QByteArray config =
+        m_head + "listener " + QByteArray::number(m_port) + " 127.0.0.1\n" + "log_dest stdout\n";
+    config += m_persistent ? "persistence true\npersistence_location " +
+                                 QFile::encodeName(m_dir.path()) + "/\n"
+                           : QByteArray("persistence false\n");
 #ifdef Q_OS_UNIX
     // Started as root, mosquitto drops to its own user, who cannot read our private folder.
     if (::geteuid() == 0)
@@ -82,6 +85,7 @@ bool BrokerProcess::start(const QStringList &users) {
         }
         config += "allow_anonymous false\npassword_file " + QFile::encodeName(passwords) + '\n';
     }
+    config += m_tail;
     const QString configPath = m_dir.filePath(QStringLiteral("mosquitto.conf"));
     QFile file(configPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
@@ -128,9 +132,11 @@ Subscriber::~Subscriber() {
 bool Subscriber::start() {
     // -v: "topic payload" per line; payloads here are one-line texts.
     const QString probe = QStringLiteral("trv572-test/probe");
-    m_process.start(QStringLiteral("mosquitto_sub"),
-                    {"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-v", "-t",
-                     m_filter, "-t", probe});
+    QStringList args{"-h",     "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-v", "-t",
+                     m_filter, "-t",        probe};
+    if (!m_clientId.isEmpty())
+        args << "-i" << m_clientId << "-c";
+    m_process.start(QStringLiteral("mosquitto_sub"), args);
     if (!m_process.waitForStarted(5000))
         return false;
     // Subscribed once a message of our own comes back through the broker.

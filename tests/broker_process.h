@@ -22,18 +22,32 @@ public:
     int port() const { return m_port; }
     // Before start(): listen on this port instead of a free one.
     void setPort(int port) { m_port = port; }
+    // Before start(): configuration put before and after the broker's own (a listener of
+    // its own, a bridge); persistent: keeps its database in its folder across a restart.
+    void setConfig(const QByteArray &head, const QByteArray &tail) {
+        m_head = head;
+        m_tail = tail;
+    }
+    void setPersistent(bool persistent) { m_persistent = persistent; }
+    QString folder() const { return m_dir.path(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    QByteArray m_head;
+    QByteArray m_tail;
+    bool m_persistent = false;
 };
 
 // mosquitto_sub on a topic filter, collecting "topic payload" lines as they come.
 class Subscriber {
 public:
     explicit Subscriber(int port, QString filter = QStringLiteral("#"));
+    // Before start(): a session the broker keeps under this client id while the subscriber
+    // is away (clean session off), so nothing sent meanwhile is lost to it.
+    void setSession(const QString &clientId) { m_clientId = clientId; }
     ~Subscriber();
     bool start();
     // Lines received so far (reads what has arrived without waiting).
@@ -48,6 +62,7 @@ private:
 
     int m_port;
     QString m_filter;
+    QString m_clientId;
     QProcess m_process;
     QStringList m_lines;
 };

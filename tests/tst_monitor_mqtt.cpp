@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 using trv::test::BrokerProcess;
 using trv::test::SimProcess;
@@ -147,6 +151,99 @@ private slots:
         const QString first = address == "1" ? name : name + "_a1";
         QVERIFY(sub.waitFor(
             [&](const QString &l) { return l.startsWith("trv572/" + first + "/state {"); }));
+    }
+
+    // Two monitors standing for two hosts, each watching its own COM1, on one broker: the
+    // default names carry the host, so topics and client ids never meet and neither takes
+    // the other's connection.
+    void twoHostsOnCom1() {
+        BrokerProcess broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "#");
+        QVERIFY(sub.start());
+        const QStringList hosts{"site-a", "Site-B.example.net"};
+        const QStringList names{"site-a_com1", "site-b_com1"};
+        std::vector<std::unique_ptr<SimProcess>> sims;
+        std::vector<std::unique_ptr<QProcess>> monitors;
+        for (const QString &host : hosts) {
+            sims.push_back(std::make_unique<SimProcess>(QStringList{"--no-pacing"}));
+            QVERIFY(sims.back()->start());
+            QProcessEnvironment env = trv::test::isolatedPorts();
+            env.insert("TRV572_PORTS", "COM1=" + sims.back()->device());
+            env.insert("TRV572_TEST_HOST_NAME", host);
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->start(TRV572CTL_PATH,
+                     {"--port", "COM1", "monitor", "--count", "6", "--mqtt", broker.address()});
+            monitors.push_back(std::move(p));
+        }
+        for (int i = 0; i < 2; ++i) {
+            QProcess &p = *monitors[i];
+            QVERIFY(p.waitForFinished(30000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(p.exitCode() == 0, qPrintable(err));
+            QVERIFY2(
+                err.contains(QStringLiteral("the module publishes as %1 (client id trv572-%1): "
+                                            "trv572/%1/state")
+                                 .arg(names[i])),
+                qPrintable(err));
+            QVERIFY2(!err.contains("another monitor uses this name"), qPrintable(err));
+        }
+        QVERIFY(drained(sub, broker.port()));
+        for (const QString &name : names) {
+            // Every tick of each reached the broker: no connection was taken over.
+            QCOMPARE(sub.payloads("trv572/" + name + "/state").size(), 6);
+            QCOMPARE(sub.payloads("trv572/" + name + "/availability").last(), QString("offline"));
+        }
+        QVERIFY(sub.payloads("trv572/com1/state").isEmpty());
+    }
+
+    // A monitor leaves its discovery retained, with the module's version once read;
+    // --mqtt-forget with the same options removes it and the availability, without the port.
+    void forgetRemovesDiscovery() {
+        BrokerProcess broker;
+        QVERIFY(broker.start());
+        SimProcess sim({"--no-pacing"});
+        QVERIFY(sim.start());
+        const QStringList mqtt{"--mqtt",  broker.address(),      "--mqtt-name",
+                               "old-set", "--mqtt-manufacturer", "Acme Power"};
+        const Run ran = monitor(sim.device(), QStringList{"--count", "2"} + mqtt);
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        {
+            Subscriber retained(broker.port(), "#");
+            QVERIFY(retained.start());
+            QVERIFY(drained(retained, broker.port()));
+            const QStringList configs =
+                retained.payloads("homeassistant/sensor/old-set/module_state/config");
+            QCOMPARE(configs.size(), 1);
+            const QJsonObject device =
+                QJsonDocument::fromJson(configs.first().toUtf8()).object()["device"].toObject();
+            QCOMPARE(device["sw_version"].toString(), QString("2.0"));
+            QCOMPARE(device["manufacturer"].toString(), QString("Acme Power"));
+        }
+        sim.kill();
+        const Run forgot = monitor("/nonexistent/tty", QStringList{"--mqtt-forget"} + mqtt);
+        QVERIFY2(forgot.code == 0, qPrintable(forgot.err));
+        QVERIFY2(forgot.err.contains("mqtt: old-set removed: discovery under "
+                                     "homeassistant/+/old-set/, trv572/old-set/availability "
+                                     "cleared"),
+                 qPrintable(forgot.err));
+        Subscriber after(broker.port(), "#");
+        QVERIFY(after.start());
+        QVERIFY(drained(after, broker.port()));
+        for (const QString &l : after.lines())
+            QVERIFY2(!l.contains("old-set"), qPrintable(l));
+    }
+
+    void forgetWithoutBrokerFails() {
+        const Run r =
+            monitor("/nonexistent/tty",
+                    {"--mqtt", QStringLiteral("127.0.0.1:%1").arg(trv::test::freeLoopbackPort()),
+                     "--mqtt-name", "x", "--mqtt-forget"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("mqtt: cannot connect to the broker 127.0.0.1:"),
+                 qPrintable(r.err));
     }
 
     // Each reply comes 0.7 s late: a tick's two reads outlast the second between ticks, so

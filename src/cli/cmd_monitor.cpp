@@ -120,7 +120,7 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
             options.isSet("metrics-name") ? options.value("metrics-name")
             : options.isSet("mqtt-name")
                 ? options.value("mqtt-name")
-                : mqtt::defaultModuleName(options.port,
+                : mqtt::defaultModuleName(hostName(), options.port,
                                           options.addresses.size() > 1 ? 1 : options.address);
     } else if (options.isSet("metrics-name")) {
         return *error = "--metrics-name needs --metrics [HOST:]PORT", false;
@@ -159,6 +159,21 @@ int runMonitor(const Options &options, const QStringList &args) {
     QString error;
     if (!mqttSettings(options, &mqttWanted, &error))
         return fail(error, ExitUsage);
+    if (options.isSet("mqtt-forget")) {
+        // Only names and topics are needed: the module may be long gone.
+        for (const mqtt::Settings &s : mqttWanted) {
+            if (!mqtt::forget(s, 10000, &error))
+                return fail("mqtt: " + error);
+            note(QStringLiteral("mqtt: %1 removed: %2%3 cleared")
+                     .arg(s.topics.name,
+                          s.topics.discoveryPrefix.isEmpty()
+                              ? QString()
+                              : QStringLiteral("discovery under %1/+/%2/, ")
+                                    .arg(s.topics.discoveryPrefix, s.topics.name),
+                          s.topics.availability()));
+        }
+        return ExitOk;
+    }
     if (!mqttWanted.empty() && once)
         return fail("--mqtt publishes every tick until stopped; it does not go with --once",
                     ExitUsage);
@@ -508,6 +523,10 @@ RegisterCommand monitor{
      "(--mqtt-name boiler gives boiler_a1, boiler_a2, ...), topics under PREFIX_aN; each\n"
      "module's name, client id and topics are said on standard error at the start. A name\n"
      "with other characters than [A-Za-z0-9_-] is refused (exit 2), never rewritten.\n"
+     "Without --mqtt-name the name is the host's, the port and the address (north_com5), so\n"
+     "two hosts that both watch COM5 never share topics or a client id.\n"
+     "--mqtt-forget removes a module that is gone or renamed: its discovery (Home Assistant\n"
+     "deletes the entities) and its retained availability; give the options it ran with.\n"
      "Ctrl+C or SIGTERM ends the run (exit 0) without a link event: the broker gets\n"
      "\"offline\" once. The run fails (exit 1) when --mqtt was given and the broker never\n"
      "took the connection, or when standard output cannot be written. The counters at the\n"

@@ -73,7 +73,15 @@ bool readPassword(const Options &options, QByteArray *password, QString *error) 
     return false;
 }
 
+// Stands in for this machine's name where tests play two hosts on one machine.
+constexpr char HostNameVariable[] = "TRV572_TEST_HOST_NAME";
+
 } // namespace
+
+QString hostName() {
+    return qEnvironmentVariableIsSet(HostNameVariable) ? qEnvironmentVariable(HostNameVariable)
+                                                       : mqtt::localHostName();
+}
 
 QList<QCommandLineOption> mqttOptions() {
     return {
@@ -82,9 +90,9 @@ QList<QCommandLineOption> mqttOptions() {
          "HOST[:PORT]"},
         {"mqtt-name",
          "the module's name in topics, in Home Assistant and in the client id trv572-NAME: "
-         "letters, digits, '_' and '-' ([A-Za-z0-9_-]), unique per broker (default: from "
-         "the port and address, e.g. com5 or gateway7_4001); with several addresses each "
-         "module is NAME_aN (com5_a2)",
+         "letters, digits, '_' and '-' ([A-Za-z0-9_-]), unique per broker (default: the "
+         "host's name, the port and address, e.g. north_com5 or north_gateway7_4001); with "
+         "several addresses each module is NAME_aN (north_com5_a2)",
          "NAME"},
         {"mqtt-prefix", "topic prefix (default trv572/NAME); with several addresses PREFIX_aN",
          "PREFIX"},
@@ -100,6 +108,14 @@ QList<QCommandLineOption> mqttOptions() {
         {"mqtt-discovery",
          "Home Assistant discovery prefix (default homeassistant; \"none\" sends no discovery)",
          "PREFIX"},
+        {"mqtt-manufacturer",
+         "the maker of the generator-set controller, as Home Assistant "
+         "shows it on the device",
+         "TEXT"},
+        {"mqtt-forget",
+         "remove the module (each module of --address) from the broker and Home Assistant: "
+         "publish empty retained discovery configs and availability, then exit; the port is "
+         "not opened"},
     };
 }
 
@@ -138,7 +154,8 @@ bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule
             return false;
         }
     } else {
-        s.topics.name = mqtt::defaultModuleName(options.port, several ? 1 : options.address);
+        s.topics.name =
+            mqtt::defaultModuleName(hostName(), options.port, several ? 1 : options.address);
     }
     s.topics.prefix =
         options.isSet("mqtt-prefix") ? options.value("mqtt-prefix") : "trv572/" + s.topics.name;
@@ -156,6 +173,9 @@ bool mqttSettings(const Options &options, std::vector<mqtt::Settings> *perModule
         *error = QStringLiteral("--mqtt-discovery must be a topic without '+' or '#'");
         return false;
     }
+
+    s.device.lang = languageOf(options);
+    s.device.manufacturer = options.value("mqtt-manufacturer").trimmed();
 
     s.user = options.value("mqtt-user");
     if (!readPassword(options, &s.password, error))
@@ -191,6 +211,9 @@ void MqttFeed::snapshot(const monitor::ReadingSnapshot &snapshot) {
     publish(m_events.link(snapshot.time, answering));
     publish(m_events.observe(snapshot));
     m_publisher.setAvailable(answering);
+    if (const monitor::Reading &version = snapshot.at("version");
+        version.current && !version.value.isNull())
+        m_publisher.setModuleVersion(QString::number(version.value.toDouble(), 'f', 1));
     m_publisher.publishState(monitor::snapshotJson(snapshot));
 }
 

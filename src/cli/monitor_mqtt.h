@@ -13,6 +13,9 @@
 // trv572ctl monitor --mqtt: the options, and the feed from the polling to the publisher.
 namespace trv::cli {
 
+// This machine's name as the default monitor names carry it.
+QString hostName();
+
 // The environment variable that may hold the broker password (never the command line,
 // where every user of the machine can read it in the process list).
 inline constexpr char MqttPasswordVariable[] = "TRV572_MQTT_PASSWORD";

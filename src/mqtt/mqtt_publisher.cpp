@@ -292,7 +292,8 @@ bool Publisher::start(QString *error) {
         *error = QStringLiteral("MQTT settings refused: %1").arg(errorText(rc, errno));
         return false;
     }
-    m_discovery = discoveryMessages(s.topics);
+    m_device = s.device;
+    m_discovery = discoveryMessages(s.topics, m_device);
     c.thread = std::thread([client = m_client] { client->run(); });
     return true;
 }
@@ -349,6 +350,14 @@ void Publisher::publishDiscovery() {
         return;
     for (const Message &m : m_discovery)
         send(m.topic, m.payload, m.retain);
+}
+
+void Publisher::setModuleVersion(const QString &version) {
+    if (version.isEmpty() || version == m_device.swVersion)
+        return;
+    m_device.swVersion = version;
+    m_discovery = discoveryMessages(m_client->settings.topics, m_device);
+    publishDiscovery();
 }
 
 void Publisher::setAvailable(bool online) {
@@ -420,6 +429,91 @@ void Publisher::stop(int waitMs) {
         lock.unlock();
         c.thread.detach();
     }
+}
+
+namespace {
+
+// What the one connection of forget() waits for, from libmosquitto's callbacks.
+struct ForgetState {
+    int connack = -1; // -1: no answer yet
+    std::set<int> unacked;
+};
+
+} // namespace
+
+bool forget(const Settings &s, int timeoutMs, QString *error) {
+    initLibrary();
+    const QString broker =
+        (s.host.contains(u':') ? '[' + s.host + ']' : s.host) + ':' + QString::number(s.port);
+    if (!s.caFile.isEmpty() && !QFileInfo(s.caFile).isReadable()) {
+        *error = QStringLiteral("cannot read the CA file %1").arg(s.caFile);
+        return false;
+    }
+    ForgetState state;
+    const QByteArray id = (clientIdFor(s.topics.name) + QStringLiteral("-forget")).toUtf8();
+    mosquitto *mosq = mosquitto_new(id.constData(), true, &state);
+    if (!mosq) {
+        *error = QStringLiteral("cannot create the MQTT client: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const std::unique_ptr<mosquitto, void (*)(mosquitto *)> owner(mosq, mosquitto_destroy);
+    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_connect_callback_set(mosq, [](mosquitto *, void *obj, int rc) {
+        static_cast<ForgetState *>(obj)->connack = rc;
+    });
+    mosquitto_publish_callback_set(mosq, [](mosquitto *, void *obj, int mid) {
+        static_cast<ForgetState *>(obj)->unacked.erase(mid);
+    });
+    int rc = MOSQ_ERR_SUCCESS;
+    if (!s.user.isEmpty())
+        rc = mosquitto_username_pw_set(mosq, s.user.toUtf8().constData(),
+                                       s.password.isNull() ? nullptr : s.password.constData());
+    if (rc == MOSQ_ERR_SUCCESS && !s.caFile.isEmpty())
+        rc = mosquitto_tls_set(mosq, QFile::encodeName(s.caFile).constData(), nullptr, nullptr,
+                               nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = QStringLiteral("MQTT settings refused: %1").arg(errorText(rc, errno));
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto timeLeft = [&] { return std::chrono::steady_clock::now() < deadline; };
+    errno = 0;
+    rc = mosquitto_connect(mosq, s.host.toUtf8().constData(), s.port, s.keepAliveS);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error =
+            QStringLiteral("cannot connect to the broker %1: %2").arg(broker, errorText(rc, errno));
+        return false;
+    }
+    while (state.connack < 0 && timeLeft() &&
+           (rc = mosquitto_loop(mosq, 100, 1)) == MOSQ_ERR_SUCCESS) {
+    }
+    if (state.connack != 0) {
+        *error = state.connack > 0
+                     ? QStringLiteral("the broker %1 refused the connection: %2")
+                           .arg(broker, QString::fromUtf8(mosquitto_connack_string(state.connack)))
+                     : QStringLiteral("no answer from the broker %1").arg(broker);
+        return false;
+    }
+    for (const Message &m : forgetMessages(s.topics)) {
+        int mid = -1;
+        const QByteArray topic = m.topic.toUtf8();
+        rc = mosquitto_publish(mosq, &mid, topic.constData(), 0, nullptr, Qos, true);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            *error = QStringLiteral("cannot publish to %1: %2").arg(m.topic, errorText(rc, errno));
+            return false;
+        }
+        state.unacked.insert(mid);
+    }
+    while (!state.unacked.empty() && timeLeft() &&
+           (rc = mosquitto_loop(mosq, 100, 1)) == MOSQ_ERR_SUCCESS) {
+    }
+    const bool done = state.unacked.empty();
+    mosquitto_disconnect(mosq);
+    mosquitto_loop(mosq, 100, 1);
+    if (!done)
+        *error = QStringLiteral("the broker %1 did not confirm the removal in time").arg(broker);
+    return done;
 }
 
 } // namespace trv::mqtt

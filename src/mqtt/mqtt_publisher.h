@@ -20,6 +20,7 @@ struct Settings {
     QByteArray password; // never logged nor shown
     QString caFile;      // TLS with this CA when set
     Topics topics;
+    DeviceInfo device; // what discovery says of the module
     // Seconds: the broker's measure of a dead client, and the time a connection may take.
     int keepAliveS = 15;
     // Events kept for a broker that is away; more are dropped and counted.
@@ -51,6 +52,9 @@ public:
     // An event (alarm, state change, link lost): queued while the broker is away, up to
     // maxQueuedEvents.
     void publishEvent(const QByteArray &json);
+    // The module's software version as read: discovery is sent again when it changes, so
+    // Home Assistant's device shows it.
+    void setModuleVersion(const QString &version);
     // Sends "offline", waits up to waitMs for the broker to take it, and disconnects.
     void stop(int waitMs = 1000);
 
@@ -77,10 +81,17 @@ private:
 
     std::shared_ptr<Client> m_client;
     std::vector<Message> m_discovery;
+    DeviceInfo m_device;
     std::deque<QByteArray> m_queuedEvents;
     PublisherCounters m_counters;
     bool m_online = false;
     bool m_availabilityKnown = false;
 };
+
+// Removes a module from the broker and Home Assistant: connects once, publishes
+// forgetMessages(settings.topics), and returns once the broker acknowledged each of them.
+// The connection has a client id of its own and no last will, so a monitor of that name
+// that still runs keeps its connection. False with a one-line reason.
+bool forget(const Settings &settings, int timeoutMs, QString *error);
 
 } // namespace trv::mqtt

@@ -1,9 +1,12 @@
 #include "mqtt_topics.h"
 
+#include "app/program_version.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace trv::mqtt {
 
@@ -75,7 +78,11 @@ QString clientIdFor(const QString &name) {
     return QStringLiteral("trv572-") + name;
 }
 
-QString defaultModuleName(const QString &port, int address) {
+QString localHostName() {
+    return QSysInfo::machineHostName();
+}
+
+QString defaultModuleName(const QString &host, const QString &port, int address) {
     QString base = port;
     if (base.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {
         base = base.mid(6);
@@ -92,7 +99,12 @@ QString defaultModuleName(const QString &port, int address) {
         name = QStringLiteral("module");
     if (address != 1)
         name += QStringLiteral("_a%1").arg(address);
-    return name;
+    // "north.site.example" is "north": the short name is what people call the host.
+    QString hostPart = topicName(host.section(u'.', 0, 0));
+    hostPart.replace(runs, QStringLiteral("_"));
+    while (hostPart.endsWith(u'_'))
+        hostPart.chop(1);
+    return hostPart.isEmpty() ? name : hostPart + u'_' + name;
 }
 
 namespace {
@@ -115,6 +127,26 @@ bool isCounter(const ReadingDef &def) {
            key == QLatin1String("starts");
 }
 
+// The software version is about the module, not its generator: a diagnostic, and no
+// statistics of a version number.
+bool isDiagnostic(const ReadingDef &def) {
+    return QLatin1String(def.key) == QLatin1String("version");
+}
+
+// Texts that take one of a known set of values, and that set.
+std::span<const char *const> enumOptions(const ReadingDef &def) {
+    const QLatin1String key(def.key);
+    if (key == QLatin1String("module_state"))
+        return monitor::moduleStateKeys();
+    if (key == QLatin1String("mode"))
+        return monitor::modeKeys();
+    return {};
+}
+
+// An enum sensor's value outside its options (a code the module does not define, or no
+// mode bit set): Home Assistant refuses any value not listed, so it is listed as this.
+constexpr char UnknownOption[] = "unknown";
+
 QString alarmListOf(const ReadingDef &def) {
     return QLatin1String(def.key).startsWith(QLatin1String("shutdown_"))
                ? QStringLiteral("shutdowns")
@@ -125,9 +157,19 @@ QString valueTemplate(const ReadingDef &def) {
     const QString key = QLatin1String(def.key);
     switch (def.kind) {
     case ReadingKind::Number:
-    case ReadingKind::Text:
-        // null (not read at this tick) renders as None: Home Assistant shows "unknown".
-        return QStringLiteral("{{ value_json.%1 }}").arg(key);
+    case ReadingKind::Text: {
+        const auto options = enumOptions(def);
+        if (options.empty()) {
+            // null (not read at this tick) renders as None: Home Assistant shows "unknown".
+            return QStringLiteral("{{ value_json.%1 }}").arg(key);
+        }
+        QStringList quoted;
+        for (const char *o : options)
+            quoted << QStringLiteral("'%1'").arg(QLatin1String(o));
+        return QStringLiteral("{% set v = value_json.%1 %}{% if v is none %}None"
+                              "{% elif v in [%2] %}{{ v }}{% else %}%3{% endif %}")
+            .arg(key, quoted.join(u','), QLatin1String(UnknownOption));
+    }
     case ReadingKind::Flag:
         return QStringLiteral("{% if value_json.%1 is none %}None{% elif value_json.%1 %}ON"
                               "{% else %}OFF{% endif %}")
@@ -141,35 +183,67 @@ QString valueTemplate(const ReadingDef &def) {
     return {};
 }
 
+QString componentOf(const ReadingDef &def) {
+    const bool binary = def.kind == ReadingKind::Flag || def.kind == ReadingKind::Alarm;
+    return binary ? QStringLiteral("binary_sensor") : QStringLiteral("sensor");
+}
+
+QString configTopic(const Topics &topics, const ReadingDef &def) {
+    return QStringLiteral("%1/%2/%3/%4/config")
+        .arg(topics.discoveryPrefix, componentOf(def), topics.name, QLatin1String(def.key));
+}
+
 } // namespace
 
-std::vector<Message> discoveryMessages(const Topics &topics) {
+std::vector<Message> discoveryMessages(const Topics &topics, const DeviceInfo &info) {
     std::vector<Message> messages;
     if (topics.discoveryPrefix.isEmpty())
         return messages;
-    const QJsonObject device{
+    QJsonObject device{
         {QStringLiteral("identifiers"), QJsonArray{QStringLiteral("trv572_") + topics.name}},
         {QStringLiteral("name"), QStringLiteral("TRV572 ") + topics.name},
         {QStringLiteral("model"), QStringLiteral("TRV572")},
     };
+    if (!info.swVersion.isEmpty())
+        device.insert(QStringLiteral("sw_version"), info.swVersion);
+    if (!info.manufacturer.isEmpty())
+        device.insert(QStringLiteral("manufacturer"), info.manufacturer);
+    // Home Assistant logs which program announced an entity.
+    const QJsonObject origin{
+        {QStringLiteral("name"), QStringLiteral("trv572ctl")},
+        {QStringLiteral("sw_version"), QLatin1String(app::ProgramVersion)},
+    };
+    // An entity id is lower case letters, digits and '_' only.
+    QString entityName = topicName(topics.name);
+    entityName.replace(u'-', u'_');
     for (const ReadingDef &def : monitor::readingSchema()) {
-        const bool binary = def.kind == ReadingKind::Flag || def.kind == ReadingKind::Alarm;
+        const QString key = QLatin1String(def.key);
         QJsonObject config{
-            {QStringLiteral("name"), QString::fromUtf8(def.meaning)},
-            {QStringLiteral("unique_id"),
-             QStringLiteral("trv572_%1_%2").arg(topics.name, QLatin1String(def.key))},
-            {QStringLiteral("object_id"),
-             QStringLiteral("trv572_%1_%2").arg(topics.name, QLatin1String(def.key))},
+            {QStringLiteral("name"), monitor::readingName(key, info.lang)},
+            {QStringLiteral("unique_id"), QStringLiteral("trv572_%1_%2").arg(topics.name, key)},
+            {QStringLiteral("default_entity_id"),
+             QStringLiteral("%1.trv572_%2_%3").arg(componentOf(def), entityName, key)},
             {QStringLiteral("state_topic"), topics.state()},
             {QStringLiteral("value_template"), valueTemplate(def)},
             {QStringLiteral("availability_topic"), topics.availability()},
             {QStringLiteral("payload_available"), QStringLiteral("online")},
             {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
             {QStringLiteral("device"), device},
+            {QStringLiteral("origin"), origin},
         };
         if (*def.unit)
             config.insert(QStringLiteral("unit_of_measurement"), QString::fromUtf8(def.unit));
-        if (def.kind == ReadingKind::Number) {
+        if (const auto options = enumOptions(def); !options.empty()) {
+            QJsonArray list;
+            for (const char *o : options)
+                list.append(QLatin1String(o));
+            list.append(QLatin1String(UnknownOption));
+            config.insert(QStringLiteral("device_class"), QStringLiteral("enum"));
+            config.insert(QStringLiteral("options"), list);
+        }
+        if (isDiagnostic(def)) {
+            config.insert(QStringLiteral("entity_category"), QStringLiteral("diagnostic"));
+        } else if (def.kind == ReadingKind::Number) {
             if (const char *deviceClass = deviceClassOf(def))
                 config.insert(QStringLiteral("device_class"), QLatin1String(deviceClass));
             config.insert(QStringLiteral("state_class"), isCounter(def)
@@ -179,14 +253,19 @@ std::vector<Message> discoveryMessages(const Topics &topics) {
         if (def.kind == ReadingKind::Alarm)
             config.insert(QStringLiteral("device_class"), QStringLiteral("problem"));
         messages.push_back(
-            {QStringLiteral("%1/%2/%3/%4/config")
-                 .arg(topics.discoveryPrefix,
-                      binary ? QStringLiteral("binary_sensor") : QStringLiteral("sensor"),
-                      topics.name, QLatin1String(def.key)),
-             QJsonDocument(config).toJson(QJsonDocument::Compact), true});
+            {configTopic(topics, def), QJsonDocument(config).toJson(QJsonDocument::Compact), true});
     }
     return messages;
 }
 
+std::vector<Message> forgetMessages(const Topics &topics) {
+    std::vector<Message> messages;
+    if (!topics.discoveryPrefix.isEmpty()) {
+        for (const ReadingDef &def : monitor::readingSchema())
+            messages.push_back({configTopic(topics, def), {}, true});
+    }
+    messages.push_back({topics.availability(), {}, true});
+    return messages;
+}
 
 } // namespace trv::mqtt

@@ -32,9 +32,14 @@ bool isModuleName(const QString &text);
 // The MQTT client id of the module's publisher: "trv572-" and its name. The broker lets one
 // connection hold it: a second monitor of the same name takes it over.
 QString clientIdFor(const QString &name);
-// The default name of a module: its port ("com5", "gateway7_4001", "ttyusb0") and,
-// for an address other than 1, "_a" and the address.
-QString defaultModuleName(const QString &port, int address);
+// The default name of a module: the host's name, '_', its port ("north_com5",
+// "north_gateway7_4001", "north_ttyusb0") and, for an address other than 1, "_a" and the
+// address. The host makes it unique across a fleet: two hosts that both watch COM1 would
+// otherwise share topics and the client id. host is cut at its first dot; an empty one is
+// left out.
+QString defaultModuleName(const QString &host, const QString &port, int address);
+// This machine's name, for defaultModuleName().
+QString localHostName();
 
 struct Topics {
     QString prefix;          // "trv572/<name>"
@@ -54,9 +59,20 @@ struct Message {
     bool retain = false;
 };
 
+// What discovery says beyond the topics.
+struct DeviceInfo {
+    Language lang = Language::English; // of the entity names
+    QString swVersion;                 // the module's software version ("2.0"); empty: not read
+    QString manufacturer;              // empty: not said
+};
+
 // One retained config message per reading: a sensor for numbers and texts (with unit and
-// device class where the unit gives one), a binary_sensor for flags and alarms.
-std::vector<Message> discoveryMessages(const Topics &topics);
+// device class where the unit gives one; enum sensors with their options for state and mode),
+// a binary_sensor for flags and alarms.
+std::vector<Message> discoveryMessages(const Topics &topics, const DeviceInfo &device = {});
+// Empty retained messages on every config topic of discoveryMessages() and on the
+// availability: Home Assistant removes the entities, and the broker forgets them.
+std::vector<Message> forgetMessages(const Topics &topics);
 
 
 } // namespace trv::mqtt

@@ -86,6 +86,73 @@ constexpr ReadingDef Schema[] = {
     {"shutdown_low_oil_level", "", K::Alarm, S, "shutdown: low oil level"},
 };
 
+// Entity names: short, in the reader's language, as a dashboard shows them beside the
+// device's name ("TRV572 north" / "Module state").
+constexpr std::pair<const char *, BiText> Names[] = {
+    {"generator_voltage_l1_n", {"Voltage L1-N", "电压 L1-N"}},
+    {"generator_voltage_l2_n", {"Voltage L2-N", "电压 L2-N"}},
+    {"generator_voltage_l3_n", {"Voltage L3-N", "电压 L3-N"}},
+    {"generator_voltage_l1_l2", {"Voltage L1-L2", "电压 L1-L2"}},
+    {"generator_voltage_l2_l3", {"Voltage L2-L3", "电压 L2-L3"}},
+    {"generator_voltage_l3_l1", {"Voltage L3-L1", "电压 L3-L1"}},
+    {"generator_frequency", {"Frequency", "频率"}},
+    {"engine_speed", {"Engine speed", "转速"}},
+    {"battery_voltage", {"Battery voltage", "电池电压"}},
+    {"charger_voltage", {"Charger voltage", "充电电压"}},
+    {"run_time", {"Run time", "运行时间"}},
+    {"run_hours", {"Run hours", "运行小时"}},
+    {"starts", {"Starts", "开机次数"}},
+    {"module_date", {"Module date", "模块日期"}},
+    {"module_time", {"Module time", "模块时间"}},
+    {"version", {"Software version", "软件版本"}},
+    {"module_state", {"Module state", "模块状态"}},
+    {"module_state_delay", {"State time", "状态时间"}},
+    {"mode", {"Mode", "工作模式"}},
+    {"mode_auto", {"Auto", "自动"}},
+    {"mode_manual", {"Manual", "手动"}},
+    {"mode_stop", {"Stop", "停机"}},
+    {"common_alarm", {"Common alarm", "公共报警"}},
+    {"generator_normal", {"Generator normal", "发电正常"}},
+    {"generator_on_load", {"Generator on load", "发电带载"}},
+    {"emergency_stop_open", {"Emergency stop", "紧急停机"}},
+    {"input_1", {"Input 1", "输入口 1"}},
+    {"input_2", {"Input 2", "输入口 2"}},
+    {"input_3", {"Input 3", "输入口 3"}},
+    {"input_4", {"Input 4", "输入口 4"}},
+    {"input_5", {"Input 5", "输入口 5"}},
+    {"start_relay", {"Start relay", "起动继电器"}},
+    {"fuel_relay", {"Fuel relay", "燃油继电器"}},
+    {"output_1", {"Output 1", "输出口 1"}},
+    {"output_2", {"Output 2", "输出口 2"}},
+    {"output_3", {"Output 3", "输出口 3"}},
+    {"output_4", {"Output 4", "输出口 4"}},
+    {"shutdown_emergency_stop", {"Shutdown emergency stop", "紧急停机"}},
+    {"shutdown_over_speed", {"Shutdown over speed", "超速停机"}},
+    {"shutdown_under_speed", {"Shutdown under speed", "欠速停机"}},
+    {"shutdown_speed_signal_lost", {"Shutdown speed signal lost", "速度信号丢失停机"}},
+    {"shutdown_over_frequency", {"Shutdown over frequency", "过频停机"}},
+    {"shutdown_under_frequency", {"Shutdown under frequency", "欠频停机"}},
+    {"shutdown_over_voltage", {"Shutdown over voltage", "过压停机"}},
+    {"shutdown_under_voltage", {"Shutdown under voltage", "欠压停机"}},
+    {"shutdown_over_current", {"Shutdown over current", "过流停机"}},
+    {"shutdown_failed_to_start", {"Shutdown failed to start", "起动失败"}},
+    {"shutdown_high_temperature", {"Shutdown high temperature", "水温高停机"}},
+    {"shutdown_low_oil_pressure", {"Shutdown low oil pressure", "油压低停机"}},
+    {"shutdown_no_frequency", {"Shutdown no frequency", "频率信号丢失"}},
+    {"shutdown_input", {"Shutdown input", "输入口停机"}},
+    {"warning_high_temperature", {"Warning high temperature", "水温高警告"}},
+    {"warning_low_oil_pressure", {"Warning low oil pressure", "油压低警告"}},
+    {"warning_failed_to_stop", {"Warning failed to stop", "停机失败警告"}},
+    {"warning_low_fuel_level", {"Warning low fuel level", "油位低警告"}},
+    {"warning_charge_failure", {"Warning charge failure", "充电失败警告"}},
+    {"warning_battery_under_voltage", {"Warning battery under voltage", "电池电压过低警告"}},
+    {"warning_battery_over_voltage", {"Warning battery over voltage", "电池电压过高警告"}},
+    {"warning_input", {"Warning input", "输入口警告"}},
+    {"warning_gsm_error", {"Warning GSM error", "GSM通讯失败"}},
+    {"shutdown_low_oil_level", {"Shutdown low oil level", "机油油位低停机"}},
+};
+static_assert(std::size(Names) == std::size(Schema));
+
 // What every line carries before the readings, in column order.
 constexpr ReadingDef LineKeys[] = {
     {"time", "", K::Text, M, "when the tick ended, RFC 3339 with milliseconds"},
@@ -181,6 +248,13 @@ int readingIndex(QAnyStringView key) {
         if (QAnyStringView::equal(key, QLatin1String(Schema[i].key)))
             return i;
     return -1;
+}
+
+QString readingName(QAnyStringView key, Language lang) {
+    for (const auto &[k, name] : Names)
+        if (QAnyStringView::equal(key, QLatin1String(k)))
+            return pick(name, lang);
+    return {};
 }
 
 const Reading &ReadingSnapshot::at(QAnyStringView key) const {

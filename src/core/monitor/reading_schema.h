@@ -43,6 +43,9 @@ std::span<const char *const> moduleStateKeys();
 std::span<const char *const> modeKeys();
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
+// A reading's short name in lang ("Module state", "Run time"), for a dashboard that shows it
+// beside the module's name; empty for a key not in the schema.
+QString readingName(QAnyStringView key, Language lang);
 
 struct Reading {
     QVariant value;     // double, qlonglong, bool or QString as decoded

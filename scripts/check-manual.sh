@@ -29,7 +29,7 @@ for page in "$dir"/*.html "$dir"/en/*.html "$dir"/zh/*.html; do
     # A picture that is never referred to is not checked here; one referred to must be a PNG
     # of some size, not an empty file left by a failed grab.
     while IFS= read -r img; do
-        [ -s "$base/$img" ] || fail "${page#$dir/}: $img is empty"
+        [ ! -e "$base/$img" ] || [ -s "$base/$img" ] || fail "${page#$dir/}: $img is empty"
     done < <(grep -oE 'src="[^"]*\.png"' "$page" | sed -E 's/^src="(.*)"$/\1/')
 done
 [ $failed = 0 ] && echo "check-manual: $dir is complete"

@@ -126,12 +126,9 @@ void Shots::shootLogin() {
 
 void Shots::shootMain() {
     sim::registerSimScheme();
-    // The generator steps five times a second: the set is at rated speed and voltage a few
-    // seconds after its start.
+    // The generator steps five times a second: the set runs up within the few seconds the
+    // live pages are shown.
     sim::InProcessLine line(QStringLiteral("manual"), {.stepMs = 200});
-    // Started by hand now, the set runs at its rated speed by the live pages.
-    line.control(QStringLiteral("manual"));
-    line.control(QStringLiteral("start"));
     app::AppValues values;
     values.AccessLevel = 5; // every page, Adjust too
     values.UserLanguage =
@@ -237,30 +234,34 @@ void Shots::shootMain() {
         compare->close();
     }
 
-    // Monitor: the mimic, the state, then the trend and the events while recording.
+    // Monitor and record: the state of the set at rest; then the set started by hand while
+    // recording, its run-up on the trend, the mimic at rated speed, and the events.
     pages->setCurrentIndex(2);
     gui::RemoteSupervisionPage *live = main.remoteSupervision;
-    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::MimicPage);
-    // Recording runs from here, so the events and the trend have something to show.
+    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::StatePage);
+    pause(2000);
+    save(&main, QStringLiteral("monitor-state"));
     QTemporaryDir records;
     main.liveMonitor->setPathChooser([&](const QString &, const QString &name) {
         return records.filePath(name);
     });
-    pause(3000);
-    save(&main, QStringLiteral("monitor"));
-    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::StatePage);
-    pause(1200);
-    save(&main, QStringLiteral("monitor-state"));
     live->Record_Command->click();
+    line.control(QStringLiteral("manual"));
+    line.control(QStringLiteral("start"));
     live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::TrendPage);
-    pause(3000);
+    pause(7000);
     save(&main, QStringLiteral("record"));
-    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::EventsPage);
+    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::MimicPage);
+    pause(1200);
+    save(&main, QStringLiteral("monitor"));
     line.control(QStringLiteral("alarm fuel-low 1"));
-    pause(2500);
+    pause(1500);
+    line.control(QStringLiteral("alarm fuel-low 0"));
+    pause(1500);
+    live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::EventsPage);
+    pause(300);
     save(&main, QStringLiteral("record-events"));
     live->Record_Command->click();
-    line.control(QStringLiteral("alarm fuel-low 0"));
 
     // Calibrate.
     pages->setCurrentIndex(4);

@@ -11,9 +11,10 @@ if [ ! -x "$shots" ]; then
     echo "build-manual.sh: $shots not found: cmake --build build --target trv572-manual-shots" >&2
     exit 1
 fi
-# Screenshots of a former build must not outlive the pages that referred to them.
-rm -rf "$out"
+# Pages and screenshots of a former build must not outlive the sources that made them.
 mkdir -p "$out"
+rm -rf "$out/en" "$out/zh" "$out/.built"
+rm -f "$out"/*.html "$out"/*.css
 cp "$here"/doc/manual/*.html "$here"/doc/manual/*.css "$out"/
 for lang in en zh; do
     mkdir -p "$out/$lang"

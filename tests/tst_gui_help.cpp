@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ class TestGuiHelp : public QObject {
 private slots:
     void f1OpensThePageShown_data();
     void f1OpensThePageShown();
+    void f1OverTheCompareWindow();
     void helpButtonSitsBesideTheLinkState();
     void missingManualSaysWhereItLooked_data();
     void missingManualSaysWhereItLooked();
@@ -75,21 +77,32 @@ void TestGuiHelp::f1OpensThePageShown_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("focus"); // objectName of the control with the focus
     QTest::addColumn<QString>("opened");
-    QTest::newRow("Config Manager") << "English" << 0 << "" << "en/read.html";
-    QTest::newRow("Config Manager, zh") << "Chinese" << 0 << "" << "zh/read.html";
-    QTest::newRow("Write to controller") << "English" << 0 << "Write_Command" << "en/write.html";
-    QTest::newRow("Verify check") << "Chinese" << 0 << "Verify_Check" << "zh/write.html";
-    QTest::newRow("Compare") << "English" << 0 << "Compare_Command" << "en/compare.html";
-    QTest::newRow("Edit Config") << "English" << 1 << "" << "en/edit.html";
-    QTest::newRow("Remote supervision") << "Chinese" << 2 << "" << "zh/monitor.html";
-    QTest::newRow("Record button") << "English" << 2 << "Record_Command" << "en/record.html";
-    QTest::newRow("Setup") << "English" << 3 << "" << "en/connect.html";
-    QTest::newRow("Setup, port list") << "Chinese" << 3 << "COM_Combo" << "zh/connect.html";
-    QTest::newRow("Setup, password button")
-        << "English" << 3 << "EngineerPass_Command" << "en/passwords.html";
-    QTest::newRow("Setup, traffic log")
-        << "Chinese" << 3 << "SaveTraffic_Command" << "zh/troubleshooting.html";
-    QTest::newRow("Adjust") << "English" << 4 << "" << "en/calibrate.html";
+    QTest::newRow("Config Manager") << "English" << 0 << ""
+                                    << "en/read.html";
+    QTest::newRow("Config Manager, zh") << "Chinese" << 0 << ""
+                                        << "zh/read.html";
+    QTest::newRow("Write to controller") << "English" << 0 << "Write_Command"
+                                         << "en/write.html";
+    QTest::newRow("Verify check") << "Chinese" << 0 << "Verify_Check"
+                                  << "zh/write.html";
+    QTest::newRow("Compare") << "English" << 0 << "Compare_Command"
+                             << "en/compare.html";
+    QTest::newRow("Edit Config") << "English" << 1 << ""
+                                 << "en/edit.html";
+    QTest::newRow("Remote supervision") << "Chinese" << 2 << ""
+                                        << "zh/monitor.html";
+    QTest::newRow("Record button") << "English" << 2 << "Record_Command"
+                                   << "en/record.html";
+    QTest::newRow("Setup") << "English" << 3 << ""
+                           << "en/connect.html";
+    QTest::newRow("Setup, port list") << "Chinese" << 3 << "COM_Combo"
+                                      << "zh/connect.html";
+    QTest::newRow("Setup, password button") << "English" << 3 << "EngineerPass_Command"
+                                            << "en/passwords.html";
+    QTest::newRow("Setup, traffic log") << "Chinese" << 3 << "SaveTraffic_Command"
+                                        << "zh/troubleshooting.html";
+    QTest::newRow("Adjust") << "English" << 4 << ""
+                            << "en/calibrate.html";
 }
 
 void TestGuiHelp::f1OpensThePageShown() {
@@ -122,6 +135,26 @@ void TestGuiHelp::f1OpensThePageShown() {
     child<QToolButton>(main.get(), QStringLiteral("Help_Command"))->click();
     QCOMPARE(urls.urls.size(), 2);
     QCOMPARE(below(manual, urls.urls.last()), opened);
+}
+
+void TestGuiHelp::f1OverTheCompareWindow() {
+    QTemporaryDir home;
+    const QString manual = home.filePath(QStringLiteral("manual"));
+    writeManual(manual);
+    app::AppValues values = test::userValues(3, QStringLiteral("Chinese"));
+    Messages messages;
+    OpenedUrls urls;
+    auto main = test::loadMain(values, test::homePaths(home), test::portsTo());
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    main->configManager->Compare_Command->click();
+    QWidget *compare = nullptr;
+    QTRY_VERIFY((compare = QApplication::activeWindow()) && compare != main.get());
+    QCOMPARE(compare->objectName(), QStringLiteral("FrmCompare"));
+    QTest::keyClick(compare, Qt::Key_F1);
+    QCOMPARE(urls.urls.size(), 1);
+    QCOMPARE(below(manual, urls.urls.first()), QStringLiteral("zh/compare.html"));
+    compare->close();
 }
 
 void TestGuiHelp::helpButtonSitsBesideTheLinkState() {

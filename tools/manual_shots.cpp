@@ -67,9 +67,9 @@ template <typename T = QWidget> T *find(const QObject *parent, const char *name)
 class Shots {
 public:
     Shots(const QString &outDir, Language lang)
-        : m_lang(lang), m_dir(QDir(outDir).filePath(
-                            lang == Language::Chinese ? QStringLiteral("zh/images")
-                                                      : QStringLiteral("en/images"))) {}
+        : m_lang(lang),
+          m_dir(QDir(outDir).filePath(lang == Language::Chinese ? QStringLiteral("zh/images")
+                                                                : QStringLiteral("en/images"))) {}
 
     bool run();
 
@@ -112,9 +112,8 @@ void Shots::shootLogin() {
     app::AppValues values;
     gui::FrmAccess login(values, homeOf(m_home));
     login.show();
-    if (auto *option = find<QRadioButton>(&login, m_lang == Language::Chinese
-                                                      ? "Language_Option_1"
-                                                      : "Language_Option_0"))
+    if (auto *option = find<QRadioButton>(
+            &login, m_lang == Language::Chinese ? "Language_Option_1" : "Language_Option_0"))
         option->click();
     pause(100);
     save(&login, QStringLiteral("login"));
@@ -242,9 +241,8 @@ void Shots::shootMain() {
     pause(2000);
     save(&main, QStringLiteral("monitor-state"));
     QTemporaryDir records;
-    main.liveMonitor->setPathChooser([&](const QString &, const QString &name) {
-        return records.filePath(name);
-    });
+    main.liveMonitor->setPathChooser(
+        [&](const QString &, const QString &name) { return records.filePath(name); });
     live->Record_Command->click();
     line.control(QStringLiteral("manual"));
     line.control(QStringLiteral("start"));

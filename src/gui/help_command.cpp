@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
 #include <QTabWidget>
@@ -29,10 +30,17 @@ struct ControlTopic {
     const char *topic;
 };
 constexpr ControlTopic ControlTopics[] = {
-    {"Write_Command", "write"},          {"WriteChanged_Command", "write"},
-    {"Verify_Check", "write"},           {"Compare_Command", "compare"},
-    {"Frame2_82", "passwords"},          {"SaveTraffic_Command", "troubleshooting"},
+    {"Write_Command", "write"},   {"WriteChanged_Command", "write"},
+    {"Verify_Check", "write"},    {"Compare_Command", "compare"},
+    {"Frame2_82", "passwords"},   {"SaveTraffic_Command", "troubleshooting"},
     {"Record_Command", "record"},
+};
+
+// Windows of their own over the main window, by objectName: their task's page.
+constexpr ControlTopic WindowTopics[] = {
+    {"FrmCompare", "compare"},
+    {"FrmPassword", "passwords"},
+    {"DeliverDialog", "write"},
 };
 
 // The page of each tab of SSTab1, in tab order.
@@ -67,6 +75,29 @@ HelpCommand::HelpCommand(FrmMain &main) : QObject(&main), m_main(main) {
     auto *key = new QShortcut(QKeySequence::HelpContents, &main);
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, &HelpCommand::Help_Command_Click);
+    // The main window's own dialogs (Compare, Change password) have no button for it, and
+    // being modal they block the window's shortcut: F1 is taken on their way in.
+    qApp->installEventFilter(this);
+}
+
+bool HelpCommand::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    // Only the dialogs of this main window: another's (tests make several) answers itself.
+    const QWidget *window = static_cast<QWidget *>(watched)->window();
+    const QWidget *owner = window->parentWidget();
+    if (window == &m_main || !owner || owner->window() != &m_main)
+        return false;
+    for (const ControlTopic &w : WindowTopics) {
+        if (window->objectName() == QLatin1String(w.objectName)) {
+            Help_Command_Click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void HelpCommand::setOpener(Opener opener) {
@@ -75,9 +106,9 @@ void HelpCommand::setOpener(Opener opener) {
 
 const QStringList &HelpCommand::topics() {
     static const QStringList all = {
-        QStringLiteral("index"),     QStringLiteral("connect"),   QStringLiteral("read"),
-        QStringLiteral("edit"),      QStringLiteral("write"),     QStringLiteral("compare"),
-        QStringLiteral("monitor"),   QStringLiteral("record"),    QStringLiteral("calibrate"),
+        QStringLiteral("index"),     QStringLiteral("connect"),        QStringLiteral("read"),
+        QStringLiteral("edit"),      QStringLiteral("write"),          QStringLiteral("compare"),
+        QStringLiteral("monitor"),   QStringLiteral("record"),         QStringLiteral("calibrate"),
         QStringLiteral("passwords"), QStringLiteral("troubleshooting")};
     return all;
 }
@@ -85,13 +116,17 @@ const QStringList &HelpCommand::topics() {
 QString HelpCommand::pageFile(const QString &manualDir, Language lang, const QString &topic) {
     const QString language =
         lang == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
-    return QDir(manualDir).filePath(language + QLatin1Char('/') + topic +
-                                    QStringLiteral(".html"));
+    return QDir(manualDir).filePath(language + QLatin1Char('/') + topic + QStringLiteral(".html"));
 }
 
 QString HelpCommand::topic() const {
-    for (const QWidget *w = QApplication::focusWidget(); w && w != &m_main;
-         w = w->parentWidget()) {
+    if (const QWidget *active = QApplication::activeWindow(); active && active != &m_main) {
+        for (const ControlTopic &w : WindowTopics) {
+            if (active->objectName() == QLatin1String(w.objectName))
+                return QLatin1String(w.topic);
+        }
+    }
+    for (const QWidget *w = QApplication::focusWidget(); w && w != &m_main; w = w->parentWidget()) {
         for (const ControlTopic &c : ControlTopics) {
             if (w->objectName() == QLatin1String(c.objectName))
                 return QLatin1String(c.topic);
@@ -120,10 +155,10 @@ void HelpCommand::Help_Command_Click() {
     const QUrl url = QUrl::fromLocalFile(file);
     const bool opened = g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        showMessage(&m_main, {QMessageBox::Information, app::tx("title.help", lang),
-                              app::tx("msg.manualNotOpened", lang)
-                                  .arg(QDir::toNativeSeparators(file)),
-                              QMessageBox::Ok});
+        showMessage(&m_main,
+                    {QMessageBox::Information, app::tx("title.help", lang),
+                     app::tx("msg.manualNotOpened", lang).arg(QDir::toNativeSeparators(file)),
+                     QMessageBox::Ok});
 }
 
 } // namespace trv::gui

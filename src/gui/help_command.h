@@ -40,6 +40,9 @@ public:
 
     QToolButton *Help_Command;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     FrmMain &m_main;
 };

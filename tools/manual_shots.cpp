@@ -233,13 +233,15 @@ void Shots::shootMain() {
         compare->close();
     }
 
-    // Monitor and record: the state of the set at rest; then the set started by hand while
+    // Monitor and record: the state of the set at rest, with a warning; then the set started by hand while
     // recording, its run-up on the trend, the mimic at rated speed, and the events.
     pages->setCurrentIndex(2);
     gui::RemoteSupervisionPage *live = main.remoteSupervision;
     live->SSTab9->setCurrentIndex(gui::RemoteSupervisionPage::StatePage);
+    line.control(QStringLiteral("alarm fuel-low 1")); // the alarm list shows a warning
     pause(2000);
     save(&main, QStringLiteral("monitor-state"));
+    line.control(QStringLiteral("alarm fuel-low 0"));
     QTemporaryDir records;
     main.liveMonitor->setPathChooser(
         [&](const QString &, const QString &name) { return records.filePath(name); });

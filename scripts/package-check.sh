@@ -49,6 +49,8 @@ test "$(QT_QPA_PLATFORM=offscreen /usr/bin/trv572 --version)" = "trv572 $version
 test -f /etc/trv572/masters.conf
 /usr/bin/trv572ctl paths | grep -qx "masters.conf	/etc/trv572/masters.conf"
 test -f /usr/share/man/man1/trv572ctl.1.gz
+# The manual the window's F1 opens, in both languages, with every picture it shows.
+scripts/check-manual.sh /usr/share/doc/trv572/manual
 # The command-line tool loads no graphical library; its PDF reports come from the printer.
 ! ldd /usr/bin/trv572ctl | grep -q libQt6Gui ||
     { echo "package-check: trv572ctl links the graphical part of Qt" >&2; exit 1; }

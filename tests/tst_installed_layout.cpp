@@ -111,7 +111,11 @@ private slots:
               "usr/share/icons/hicolor/256x256/apps/trv572.png", "usr/share/man/man1/trv572.1.gz",
               "usr/share/man/man1/trv572ctl.1.gz", "usr/share/man/man1/trv572-sim.1.gz",
               "usr/share/doc/trv572/copyright", "usr/share/doc/trv572/changelog.gz",
-              "etc/trv572/masters.conf"})
+              "usr/share/doc/trv572/manual/index.html", "usr/share/doc/trv572/manual/style.css",
+              "usr/share/doc/trv572/manual/en/index.html",
+              "usr/share/doc/trv572/manual/zh/troubleshooting.html",
+              "usr/share/doc/trv572/manual/en/images/monitor.png",
+              "usr/share/doc/trv572/manual/zh/images/monitor.png", "etc/trv572/masters.conf"})
             QVERIFY2(QFile::exists(dest + '/' + file), file);
         QCOMPARE(QDir(dest + "/usr/share/metainfo").entryList({"*.metainfo.xml"}).size(), 1);
 

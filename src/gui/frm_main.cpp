@@ -7,6 +7,7 @@
 #include "config_commands.h"
 #include "editing_pages.h"
 #include "frm_password.h"
+#include "help_command.h"
 #include "link/port_map.h"
 #include "link/port_watch.h"
 #include "live_monitor.h"
@@ -83,6 +84,7 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     });
     m_configCommands = new ConfigCommands(*m_session, *configManager);
     new TrafficCommand(*m_session, *setup);
+    new HelpCommand(*this);
     // Every write the module does not echo asks the user (configuration, commands, presets).
     m_session->link().setRetryHandler([this](int, LinkError) {
         const Language lang = m_values.lang();

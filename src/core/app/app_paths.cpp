@@ -42,12 +42,14 @@ QString AppPaths::mastersDirFor(const QString &programDir) {
 AppPaths AppPaths::forProgram() {
     const QString own = QCoreApplication::applicationDirPath();
     const QString home = qEnvironmentVariable("TRV572_HOME");
-    return AppPaths(home.isEmpty() ? own : home, {}, mastersDirFor(own));
+    AppPaths paths(home.isEmpty() ? own : home, {}, mastersDirFor(own));
+    paths.m_executableDir = own;
+    return paths;
 }
 
 AppPaths::AppPaths(QString programDir, QString perUserDir, QString mastersDir)
     : m_programDir(std::move(programDir)), m_perUserDir(std::move(perUserDir)),
-      m_mastersDir(std::move(mastersDir)) {
+      m_mastersDir(std::move(mastersDir)), m_executableDir(m_programDir) {
     if (m_perUserDir.isEmpty())
         m_perUserDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (m_mastersDir.isEmpty())
@@ -72,6 +74,22 @@ QString AppPaths::uninstallLog() const {
 
 QString AppPaths::mastersFile() const {
     return QDir(m_mastersDir).filePath(QStringLiteral("masters.conf"));
+}
+
+QStringList AppPaths::manualDirs() const {
+    const QDir own(m_executableDir);
+    return {QDir::cleanPath(own.filePath(QStringLiteral("../share/doc/trv572/manual"))),
+            QDir::cleanPath(own.filePath(QStringLiteral("manual"))),
+            QDir::cleanPath(own.filePath(QStringLiteral("../manual")))};
+}
+
+// A folder counts when it holds the start page, so an empty or half-copied one is passed over.
+QString AppPaths::manualDir() const {
+    for (const QString &dir : manualDirs()) {
+        if (QFileInfo(QDir(dir).filePath(QStringLiteral("index.html"))).isFile())
+            return dir;
+    }
+    return {};
 }
 
 } // namespace trv::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace trv::app {
 
@@ -33,10 +34,19 @@ public:
     QString uninstallLog() const;
     QString mastersFile() const;
 
+    // The folders the HTML manual is looked for in, first match wins: the installed
+    // <prefix>/share/doc/trv572/manual, then manual/ beside the program (a copied folder,
+    // Windows) and the build tree's build/manual. Relative to the executable's folder,
+    // never to TRV572_HOME.
+    QStringList manualDirs() const;
+    // The first of manualDirs() that holds the manual; empty when none does.
+    QString manualDir() const;
+
 private:
     QString m_programDir;
     QString m_perUserDir;
     QString m_mastersDir;
+    QString m_executableDir; // programDir unless the program sets it
 };
 
 } // namespace trv::app

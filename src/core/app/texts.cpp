@@ -253,6 +253,16 @@ constexpr TextRow Rows[] = {
     {"title.trafficFilter", "Text files (*.txt)", "文本文件 (*.txt)"},
     {"msg.trafficNotSaved", "The traffic log was not saved to %1: %2",
      "通信记录未能保存到 %1：%2"},
+    {"help.toolTip", "Help: the manual's page for this page (F1)", "帮助：本页的使用手册 (F1)"},
+    {"title.help", "Help", "帮助"},
+    {"msg.manualMissing",
+     "The manual is not installed. It was looked for in:\n%1\nInstall the package trv572 "
+     "or build the manual with scripts/build-manual.sh.",
+     "未安装使用手册。查找位置：\n%1\n请安装 trv572 软件包，或用 scripts/build-manual.sh "
+     "生成手册。"},
+    {"msg.manualNotOpened",
+     "The manual page could not be opened: no web browser answered. Open it yourself:\n%1",
+     "无法打开使用手册：没有可用的网页浏览器。请手动打开：\n%1"},
     {"FrmMain.OperatorPass_Command", "Operator", "操作员"},
     {"FrmMain.TechnicianPass_Command", "Technician", "技术员"},
     {"FrmMain.EngineerPass_Command", "Engineer", "工程师"},

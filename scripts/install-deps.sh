@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Debian 12 packages for building, testing and packaging; with --run also what showing the
-# window needs (a virtual display when there is none, fonts for the Chinese captions).
+# window needs (a virtual display when there is none).
 #   build and tests: cmake g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
 #     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber), openssl (the
 #     bridge test's certificates),
 #     qt6-qpa-plugins (the tests' offscreen windows), qt6-translations-l10n (Qt's own
-#     buttons in Chinese, tested)
+#     buttons in Chinese, tested), fonts-noto-cjk (the Chinese captions, in the manual's
+#     pictures too)
 #   package: dpkg-dev and file (the library dependencies), appstream, lintian,
 #     desktop-file-utils (scripts/package-check.sh)
 #   metrics: qt6-httpserver-dev, which needs qt6-websockets-dev for its CMake files and does
@@ -14,7 +15,7 @@ set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 run=()
-[ "${1:-}" = "--run" ] && run=(xvfb xauth fonts-noto-cjk)
+[ "${1:-}" = "--run" ] && run=(xvfb xauth)
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
@@ -22,4 +23,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \
-    appstream lintian desktop-file-utils "${run[@]}" >/dev/null
+    fonts-noto-cjk appstream lintian desktop-file-utils "${run[@]}" >/dev/null

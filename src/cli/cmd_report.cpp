@@ -34,6 +34,7 @@ int runReport(const Options &options, const QStringList &args) {
     info.source = source.label;
     info.moduleVersion = source.version;
     info.address = source.address;
+    info.port = source.port;
     info.time = QDateTime::currentDateTime();
     // A report of its own proves nothing; write-config --verify --report carries the proof.
     info.verification = app::tx("verify.notRun", lang);

@@ -54,8 +54,8 @@ DisplayValue valueWith(const ParameterRow &row, QByteArray image, const QList<ui
 // compared: the rows it holds were captioned in the language of the moment it ran.
 QString mismatchTable(const VerifyResult &v, Language lang, bool *refused) {
     QString html = QStringLiteral("<h2>%1</h2>\n<table class=\"sheet\" width=\"100%\" "
-                                  "cellspacing=\"0\">\n<tr><th width=\"7%\">%2</th><th>%3</th>"
-                                  "<th width=\"24%\">%4</th><th width=\"24%\">%5</th></tr>\n")
+                                  "cellspacing=\"0\">\n<tr><th width=\"6%\">%2</th><th>%3</th>"
+                                  "<th width=\"22%\">%4</th><th width=\"32%\">%5</th></tr>\n")
                        .arg(esc(tr("report.mismatches", lang)), esc(tr("report.number", lang)),
                             esc(tr("report.parameter", lang)), esc(tr("report.sent", lang)),
                             esc(tr("report.found", lang)));
@@ -94,13 +94,19 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
                 .arg(lang == Language::Chinese ? "zh" : "en");
     html += QStringLiteral("<title>%1</title>\n").arg(esc(tr("report.title", lang)));
     html += QStringLiteral(
-        "<style>body{font-family:sans-serif;font-size:9.5pt}"
+        "<style>body{font-family:%1;font-size:9.5pt}"
         "h1{font-size:15pt;margin:0 0 6px 0}h2{font-size:11.5pt;margin:10px 0 3px 0}"
         "table.sheet{border-collapse:collapse}"
         "table.sheet td,table.sheet th{border:1px solid #999;padding:2px 5px;text-align:left}"
         "th{background:#e4e4e4}td.v{font-weight:bold}td.n{color:#555}"
         ".bad{color:#b00000;font-weight:bold}p.note{margin:4px 0 0 0}"
-        "table.info td{padding:2px 10px 2px 0}td.blank{padding-top:14px}</style></head><body>\n");
+        "table.info td{padding:2px 10px 2px 0}td.blank{padding-top:14px}"
+        "table.sheet,table.info{margin-bottom:8px}</style></head><body>\n")
+                // One CJK face for the whole Chinese page: Latin digits from a fallback
+                // face sit on another baseline than the characters beside them.
+                .arg(lang == Language::Chinese
+                         ? QStringLiteral("'Noto Sans CJK SC','Source Han Sans SC',sans-serif")
+                         : QStringLiteral("sans-serif"));
     html += QStringLiteral("<h1>%1</h1>\n").arg(esc(tr("report.title", lang)));
 
     // Two columns of facts, then the lines a technician fills in by hand on the paper.

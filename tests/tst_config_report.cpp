@@ -136,7 +136,9 @@ private slots:
         QTest::newRow("en") << Language::English
                             << QStringList{"Module version | 2.0 | Service tool | " + tool,
                                            "Module address | 1 | Port | COM1 (/dev/ttyUSB0)",
-                                           "Site | ____", "Technician | ____", "Signature | ____",
+                                           "Site | ____",
+                                           "Technician | ____",
+                                           "Signature | ____",
                                            "514 | Engine Under Speed | 360 | r/min",
                                            "517 | Engine Under Speed | 1000 | r/min"};
         QTest::newRow("zh") << Language::Chinese
@@ -147,14 +149,16 @@ private slots:
     void headerAndPageCaptions() {
         QFETCH(Language, lang);
         QFETCH(QStringList, expected);
-        const QString text = plainText(
-            report::reportHtml(defaultConfigImage(lang), Coverage::all(), infoIn(lang)));
+        const QString text =
+            plainText(report::reportHtml(defaultConfigImage(lang), Coverage::all(), infoIn(lang)));
         for (const QString &line : expected)
             QVERIFY2(text.contains(line), qPrintable(line + "\n" + text.left(1500)));
     }
 
 private:
-    static QString pageTitleHeading(Language lang) { return pageTitle(ParameterPage::Module, lang); }
+    static QString pageTitleHeading(Language lang) {
+        return pageTitle(ParameterPage::Module, lang);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfigReport)

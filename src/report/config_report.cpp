@@ -35,8 +35,8 @@ QString valueCell(const ParameterRow &row, const DisplayValue &value, Language l
     if (value.valid)
         return cell;
     const QString range = valueRangeText(row, lang);
-    const QString why = range.isEmpty() ? tr("report.notAChoice", lang)
-                                        : tr("report.outside", lang).arg(range);
+    const QString why =
+        range.isEmpty() ? tr("report.notAChoice", lang) : tr("report.outside", lang).arg(range);
     return cell + QStringLiteral(" <span class=\"bad\">! %1</span>").arg(esc(why));
 }
 
@@ -73,8 +73,8 @@ QString mismatchTable(const VerifyResult &v, Language lang, bool *refused) {
                 text = QStringLiteral("\u201C%1\u201D").arg(text);
             return text;
         };
-        const QString caption2 =
-            pageTitle(caption->page, lang) + QStringLiteral(" / ") + pageCaptionText(*caption, lang);
+        const QString caption2 = pageTitle(caption->page, lang) + QStringLiteral(" / ") +
+                                 pageCaptionText(*caption, lang);
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"v\">%3</td>"
                                "<td class=\"v\">%4</td></tr>\n")
                     .arg(QString::number(d.parameter), esc(caption2),
@@ -93,20 +93,21 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
     html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">")
                 .arg(lang == Language::Chinese ? "zh" : "en");
     html += QStringLiteral("<title>%1</title>\n").arg(esc(tr("report.title", lang)));
-    html += QStringLiteral(
-        "<style>body{font-family:%1;font-size:9.5pt}"
-        "h1{font-size:15pt;margin:0 0 6px 0}h2{font-size:11.5pt;margin:10px 0 3px 0}"
-        "table.sheet{border-collapse:collapse}"
-        "table.sheet td,table.sheet th{border:1px solid #999;padding:2px 5px;text-align:left}"
-        "th{background:#e4e4e4}td.v{font-weight:bold}td.n{color:#555}"
-        ".bad{color:#b00000;font-weight:bold}p.note{margin:4px 0 0 0}"
-        "table.info td{padding:2px 10px 2px 0}td.blank{padding-top:14px}"
-        "table.sheet,table.info{margin-bottom:8px}</style></head><body>\n")
-                // One CJK face for the whole Chinese page: Latin digits from a fallback
-                // face sit on another baseline than the characters beside them.
-                .arg(lang == Language::Chinese
-                         ? QStringLiteral("'Noto Sans CJK SC','Source Han Sans SC',sans-serif")
-                         : QStringLiteral("sans-serif"));
+    html +=
+        QStringLiteral(
+            "<style>body{font-family:%1;font-size:9.5pt}"
+            "h1{font-size:15pt;margin:0 0 6px 0}h2{font-size:11.5pt;margin:10px 0 3px 0}"
+            "table.sheet{border-collapse:collapse}"
+            "table.sheet td,table.sheet th{border:1px solid #999;padding:2px 5px;text-align:left}"
+            "th{background:#e4e4e4}td.v{font-weight:bold}td.n{color:#555}"
+            ".bad{color:#b00000;font-weight:bold}p.note{margin:4px 0 0 0}"
+            "table.info td{padding:2px 10px 2px 0}td.blank{padding-top:14px}"
+            "table.sheet,table.info{margin-bottom:8px}</style></head><body>\n")
+            // One CJK face for the whole Chinese page: Latin digits from a fallback
+            // face sit on another baseline than the characters beside them.
+            .arg(lang == Language::Chinese
+                     ? QStringLiteral("'Noto Sans CJK SC','Source Han Sans SC',sans-serif")
+                     : QStringLiteral("sans-serif"));
     html += QStringLiteral("<h1>%1</h1>\n").arg(esc(tr("report.title", lang)));
 
     // Two columns of facts, then the lines a technician fills in by hand on the paper.
@@ -128,9 +129,10 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
                 .arg(cell("report.moduleVersion", version),
                      cell("report.toolVersion",
                           QStringLiteral("trv572 %1").arg(QLatin1String(app::ProgramVersion))));
-    html += QStringLiteral("<tr>%1%2</tr>\n")
-                .arg(cell("report.address", info.address ? QString::number(*info.address) : unknown),
-                     cell("report.port", info.port.isEmpty() ? unknown : info.port));
+    html +=
+        QStringLiteral("<tr>%1%2</tr>\n")
+            .arg(cell("report.address", info.address ? QString::number(*info.address) : unknown),
+                 cell("report.port", info.port.isEmpty() ? unknown : info.port));
     html += QStringLiteral("<tr>%1%2</tr>\n").arg(blank("report.site"), blank("report.technician"));
     html += QStringLiteral("<tr>%1<td></td><td></td></tr>\n").arg(blank("report.signature"));
     html += QStringLiteral("</table>\n");
@@ -168,8 +170,8 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
     }
     // Said before the sheet, so a reader knows what the marks mean before meeting one.
     if (refused)
-        html += QStringLiteral("<p class=\"note\">%1</p>\n")
-                    .arg(esc(tr("report.refusedNote", lang)));
+        html +=
+            QStringLiteral("<p class=\"note\">%1</p>\n").arg(esc(tr("report.refusedNote", lang)));
     html += sheet;
     html += QStringLiteral("</body></html>\n");
     return html;
@@ -192,7 +194,9 @@ constexpr int PrinterTimeoutMs = 120000;
 
 } // namespace
 
-void setPdfPrinter(PdfPrinter printer) { installedPrinter() = std::move(printer); }
+void setPdfPrinter(PdfPrinter printer) {
+    installedPrinter() = std::move(printer);
+}
 
 QStringList pdfPrinterCandidates() {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -201,8 +205,8 @@ QStringList pdfPrinterCandidates() {
 #else
     const QString name = QStringLiteral("trv572-report-pdf");
 #endif
-    return {QDir(dir).filePath(name),
-            QDir::cleanPath(QDir(dir).filePath(QStringLiteral(TRV572_LIBEXEC_FROM_BIN "/") + name))};
+    return {QDir(dir).filePath(name), QDir::cleanPath(QDir(dir).filePath(
+                                          QStringLiteral(TRV572_LIBEXEC_FROM_BIN "/") + name))};
 }
 
 static std::optional<QByteArray> printWithProgram(const QString &html, Failure *error) {
@@ -214,9 +218,9 @@ static std::optional<QByteArray> printWithProgram(const QString &html, Failure *
         }
     }
     if (program.isEmpty()) {
-        *error = {FailureCode::PdfPrinter,
-                  {pdfPrinterCandidates().join(QStringLiteral(" / ")),
-                   QStringLiteral("not installed")}};
+        *error = {
+            FailureCode::PdfPrinter,
+            {pdfPrinterCandidates().join(QStringLiteral(" / ")), QStringLiteral("not installed")}};
         return std::nullopt;
     }
     QProcess printer;

@@ -74,12 +74,12 @@ private slots:
         QVERIFY2(r.err.contains("Sent 15, answered 15"), qPrintable(r.err));
     }
 
-    // Text: a block per module under its address; a silent module is named and fails --once.
+    // Labels: a block per module under its address; a silent module is named and fails --once.
     void monitorTextOnceNamesEachModule() {
         QVERIFY(startLine("1,2,5"));
         for (int a : {1, 2})
             QCOMPARE(control(a, QStringLiteral("set 24 %1").arg(240 + a)), QString("ok"));
-        CtlRun r = run({"--address", "1,2", "monitor", "--once"});
+        CtlRun r = run({"--address", "1,2", "monitor", "--once", "--format", "labels"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList blocks = r.out.split("\n\n");
         QCOMPARE(blocks.size(), 2);
@@ -89,7 +89,7 @@ private slots:
                  qPrintable(blocks[1]));
 
         QCOMPARE(control(2, "fault silence"), QString("ok"));
-        r = run({"--address", "1,2,5", "monitor", "--once"});
+        r = run({"--address", "1,2,5", "monitor", "--once", "--format", "labels"});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out.count("address "), 2); // modules 1 and 5 printed
         QVERIFY(r.out.contains("address 5:\n"));

@@ -152,7 +152,8 @@ private slots:
             << QStringList{"version", "--bogus"} << none << 2 << err
             << "unknown option --bogus: version takes only the global options";
         QTest::newRow("monitor --twice") << QStringList{"monitor", "--twice"} << none << 2 << err
-                                         << "monitor takes only --once, --format, --interval, --count, --events, --mqtt,";
+                                         << "monitor takes only --once, --format, --line-to-line, --interval, --count, "
+                                            "--events, --mqtt,";
         QTest::newRow("--port without value")
             << QStringList{"--port"} << none << 2 << err << "--port needs a value";
         QTest::newRow("--port without value after the command")

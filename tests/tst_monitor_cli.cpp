@@ -107,7 +107,8 @@ private slots:
               "set 36 2", "set 34 13", "set 35 4", "alarm over-speed 1", "alarm over-freq 1",
               "alarm gsm-error 1", "bit 0 1", "bit 49 1", "bit 48 0", "bit 59 1"})
             QCOMPARE(m_sim->control(line), QString("ok"));
-        const Run r = runCtl(m_sim->device(), {"--lang", lang, "monitor", "--once"});
+        const Run r =
+            runCtl(m_sim->device(), {"--lang", lang, "monitor", "--once", "--format", "labels"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -131,14 +132,90 @@ private slots:
             QVERIFY2(map.contains(name), name);
     }
 
+    // Text for people: the phases the module's AC system has, in the view asked for, each
+    // input and output under its function, the alarms in words.
+    void textShowsWhatThePageShows_data() {
+        QTest::addColumn<int>("acSystem"); // low byte of register 132
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("options");  // of monitor
+        QTest::addColumn<QStringList>("expected"); // lines, blanks collapsed
+        QTest::addColumn<QStringList>("absent");
+        const QStringList none;
+        const QStringList ll{"--line-to-line"};
+        QTest::newRow("3 phase 4 wire")
+            << 0 << "en" << none
+            << QStringList{"Generator L1-N 231 V L2-N 232 V L3-N 233 V 49.9 Hz",
+                           "Digital input 1: High temp input closed",
+                           "Digital input 2: Low pressure input open",
+                           "Digital output 2: Energized to stop on",
+                           "SHUTDOWN Over speed",
+                           "WARNING GSM Err",
+                           "Module information Version 2.0"}
+            << QStringList{"L1-L2", "_Label"};
+        QTest::newRow("3 phase 4 wire, --line-to-line")
+            << 0 << "en" << ll
+            << QStringList{"Generator L1-L2 400 V L2-L3 401 V L3-L1 402 V 49.9 Hz"}
+            << QStringList{"L1-N"};
+        QTest::newRow("2 phase 3 wire")
+            << 1 << "en" << none << QStringList{"Generator L1-N 231 V L2-N 232 V 49.9 Hz"}
+            << QStringList{"L3", "L1-L2"};
+        QTest::newRow("2 phase 3 wire, --line-to-line")
+            << 1 << "en" << ll << QStringList{"Generator L1-L2 400 V 49.9 Hz"}
+            << QStringList{"L1-N", "L3"};
+        QTest::newRow("single phase")
+            << 2 << "en" << none << QStringList{"Generator L1-N 231 V 49.9 Hz"}
+            << QStringList{"L2", "L3"};
+        QTest::newRow("single phase, --line-to-line: none to show")
+            << 2 << "en" << ll << QStringList{"Generator L1-N 231 V 49.9 Hz"}
+            << QStringList{"L2", "L3"};
+        QTest::newRow("3 phase 3 wire: no neutral")
+            << 3 << "en" << none
+            << QStringList{"Generator L1-L2 400 V L2-L3 401 V L3-L1 402 V 49.9 Hz"}
+            << QStringList{"L1-N"};
+        QTest::newRow("zh") << 0 << "zh" << none
+                            << QStringList{"发电机 L1-N 231 V L2-N 232 V L3-N 233 V 49.9 Hz",
+                                           "开关量输入1：温度高报警输入 闭合", "停机 超速报警停机",
+                                           "警告 GSM通讯失败"}
+                            << QStringList{"SHUTDOWN"};
+    }
+    void textShowsWhatThePageShows() {
+        QFETCH(int, acSystem);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        for (const QString &line :
+             {QString("set 132 %1").arg(acSystem), QString("set 7 231"), QString("set 8 232"),
+              QString("set 9 233"), QString("set 10 400"), QString("set 11 401"),
+              QString("set 12 402"), QString("set 13 499"), QString("alarm over-speed 1"),
+              QString("alarm gsm-error 1"), QString("bit 49 1"), QString("bit 59 1")})
+            QCOMPARE(m_sim->control(line), QString("ok"));
+        const Run r =
+            runCtl(m_sim->device(), QStringList{"--lang", lang, "monitor", "--once"} + options);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList lines;
+        for (const QString &line : r.out.split('\n', Qt::SkipEmptyParts))
+            lines << line.simplified();
+        for (const QString &line : expected)
+            QVERIFY2(lines.contains(line), qPrintable(line + "\n---\n" + r.out));
+        for (const QString &text : absent)
+            QVERIFY2(!r.out.contains(text), qPrintable(text + "\n---\n" + r.out));
+        // The phase-to-phase view asked of a system without it is said, not silently dropped.
+        QCOMPARE(r.err.contains("single-phase"),
+                 acSystem == 2 && options.contains("--line-to-line"));
+    }
+
     // The state line keeps its text when the module's state is not one it shows: "State
     // delay" before any, the last one shown after.
     void stateLineKeepsItsText_data() {
         QTest::addColumn<QString>("delayKind"); // register 36
         QTest::addColumn<QString>("expected");
-        QTest::newRow("kind 3") << "3" << "State delay";
-        QTest::newRow("kind 255") << "255" << "State delay";
-        QTest::newRow("kind 2 shows the state") << "2" << "Wait stop 4  s";
+        QTest::newRow("kind 3") << "3"
+                                << "State delay";
+        QTest::newRow("kind 255") << "255"
+                                  << "State delay";
+        QTest::newRow("kind 2 shows the state") << "2"
+                                                << "Wait stop 4  s";
     }
     void stateLineKeepsItsText() {
         QFETCH(QString, delayKind);
@@ -146,7 +223,7 @@ private slots:
         for (const QString &line :
              {"set 36 " + delayKind, QString("set 34 13"), QString("set 35 4")})
             QCOMPARE(m_sim->control(line), QString("ok"));
-        const Run r = runCtl(m_sim->device(), {"monitor", "--once"});
+        const Run r = runCtl(m_sim->device(), {"monitor", "--once", "--format", "labels"});
         QCOMPARE(r.code, 0);
         QCOMPARE(labels(r.out).value("StateDelay_Label"), expected);
     }
@@ -156,7 +233,7 @@ private slots:
             QCOMPARE(m_sim->control(line), QString("ok"));
         QProcess p;
         p.setProcessEnvironment(isolated(m_sim->device()));
-        p.start(TRV572CTL_PATH, {"--port", "COM5", "monitor"});
+        p.start(TRV572CTL_PATH, {"--port", "COM5", "monitor", "--format", "labels"});
         QVERIFY(p.waitForStarted());
         QString out;
         const auto blocks = [&] {
@@ -187,7 +264,8 @@ private slots:
             << "trv572ctl: measurement read failed: a reply of 108 bytes instead of 109\n";
         QTest::newRow("status with noise")
             << "noise 1 after 2"
-            << "trv572ctl: status read failed: the module sent more bytes than one reply: at least 16 bytes for a reply of 15\n";
+            << "trv572ctl: status read failed: the module sent more bytes than one reply: at least "
+               "16 bytes for a reply of 15\n";
         QTest::newRow("both silent")
             << "silence 2 after 1"
             << "trv572ctl: measurement read failed: no reply from the module: nothing arrived; "
@@ -211,7 +289,8 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(
             trv::test::isolatedPorts("COM5=" + m_sim->device() + ";COM6=" + other.device()));
-        p.start(TRV572CTL_PATH, {"monitor"}); // no --port: the first probed port, COM5
+        // No --port: the first probed port, COM5.
+        p.start(TRV572CTL_PATH, {"monitor", "--format", "labels"});
         QVERIFY(p.waitForStarted());
         QString out, err;
         const auto read = [&] {
@@ -243,13 +322,19 @@ private slots:
         QString out;
         // Two blocks, a second apart.
         QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput()),
-                                  out.count("ModInf_Ver_Label: ") >= 2),
+                                  out.count("  Module information  ") >= 2),
                                  10000);
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
-        QVERIFY(out.contains("\n\nGENS_ULN_Label_0: "));
+        // Each block headed by the time of its tick.
+        const QStringList blocks = out.split("\n\n", Qt::SkipEmptyParts);
+        QVERIFY(blocks.size() >= 2);
+        for (const QString &block : blocks)
+            QVERIFY2(
+                QDateTime::fromString(block.section('\n', 0, 0), "yyyy-MM-dd HH:mm:ss").isValid(),
+                qPrintable(block));
     }
 
     void monitorInterruptedWhileWaiting() {
@@ -292,8 +377,7 @@ private slots:
         QCOMPARE(ticks[0]["generator_frequency"].toDouble(), 49.9);
         QCOMPARE(ticks[0]["shutdowns"].toArray().first()["key"].toString(),
                  QString("shutdown_over_speed"));
-        QCOMPARE(ticks[0]["shutdowns"].toArray().first()["text"].toString(),
-                 QString("Over speed"));
+        QCOMPARE(ticks[0]["shutdowns"].toArray().first()["text"].toString(), QString("Over speed"));
         QVERIFY(ticks[1]["generator_frequency"].isNull());
         QVERIFY(ticks[1]["battery_voltage"].isNull());
         QVERIFY(!ticks[1]["mode"].isNull());
@@ -353,8 +437,8 @@ private slots:
         // An alarm already set, then a tick with both reads silent, then the answer again.
         for (const char *line : {"alarm over-speed 1", "fault silence 2 after 3"})
             QCOMPARE(m_sim->control(line), QString("ok"));
-        const Run r = runCtl(m_sim->device(),
-                             {"monitor", "--events", "--format", format, "--count", "3"});
+        const Run r =
+            runCtl(m_sim->device(), {"monitor", "--events", "--format", format, "--count", "3"});
         QVERIFY2(r.finished && r.code == 0, qPrintable(r.err));
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), expected.size());
@@ -443,6 +527,9 @@ private slots:
             << QStringList{"monitor", "--interval", "soon"} << "" << 2 << "--interval takes";
         QTest::newRow("monitor format unknown")
             << QStringList{"monitor", "--format", "xml"} << "" << 2 << "--format takes";
+        QTest::newRow("--line-to-line with json")
+            << QStringList{"monitor", "--format", "json", "--line-to-line"} << "" << 2
+            << "--line-to-line goes with --format text";
         QTest::newRow("monitor count zero")
             << QStringList{"monitor", "--count", "0"} << "" << 2 << "--count takes";
         QTest::newRow("command unanswered")

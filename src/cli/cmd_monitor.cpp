@@ -1,4 +1,5 @@
-// Live readings on stdout: what the Remote supervision page shows, one line per label.
+// Live readings on stdout: what the Remote supervision page shows, as a block of captioned
+// lines per tick (or one line per label of the page, for scripts that read them).
 #include "cli.h"
 #include "cmdline/console.h"
 #include "link/link_watch.h"
@@ -7,6 +8,7 @@
 #include "monitor/event_log.h"
 #include "monitor/poll_cycle.h"
 #include "monitor/reading_schema.h"
+#include "monitor/reading_text.h"
 #include "monitor_mqtt.h"
 #include "mqtt_topics.h"
 #include "session/module_bus.h"
@@ -68,7 +70,7 @@ QString publishedAsText(const mqtt::Settings &s, int address, bool several) {
                  : QStringLiteral("discovery under %1/+/%2/").arg(t.discoveryPrefix, t.name));
 }
 
-enum class Format { Text, Json, Csv };
+enum class Format { Text, Labels, Json, Csv };
 
 // The choices of the monitor's own options; false with a usage message.
 struct MonitorChoices {
@@ -78,6 +80,7 @@ struct MonitorChoices {
     bool events = false;
     std::optional<metrics::ListenAddress> metrics; // --metrics
     QString metricsName;                           // the label "name" of every module
+    bool lineToLine = false;
 };
 
 bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
@@ -85,20 +88,22 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
         const QString f = options.value("format");
         if (f == "text")
             c->format = Format::Text;
+        else if (f == "labels")
+            c->format = Format::Labels;
         else if (f == "json")
             c->format = Format::Json;
         else if (f == "csv")
             c->format = Format::Csv;
         else
-            return *error = "--format takes text, json or csv, not " + f, false;
+            return *error = "--format takes text, labels, json or csv, not " + f, false;
     }
     if (options.isSet("interval")) {
         bool ok = false;
         const double seconds = options.value("interval").toDouble(&ok);
         // One polling tick is the shortest period; a day is the longest that makes sense.
         if (!ok || !(seconds >= 1.0) || seconds > 86400.0)
-            return *error = "--interval takes seconds from 1 to 86400, not " +
-                            options.value("interval"),
+            return *error =
+                       "--interval takes seconds from 1 to 86400, not " + options.value("interval"),
                    false;
         c->intervalMs = int(seconds * 1000.0 + 0.5);
     }
@@ -106,8 +111,8 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
         bool ok = false;
         c->count = options.value("count").toInt(&ok);
         if (!ok || c->count < 1)
-            return *error = "--count takes a whole number of at least 1, not " +
-                            options.value("count"),
+            return *error =
+                       "--count takes a whole number of at least 1, not " + options.value("count"),
                    false;
     }
     c->events = options.isSet("events");
@@ -125,6 +130,11 @@ bool parseChoices(const Options &options, MonitorChoices *c, QString *error) {
     } else if (options.isSet("metrics-name")) {
         return *error = "--metrics-name needs --metrics [HOST:]PORT", false;
     }
+    c->lineToLine = options.isSet("line-to-line");
+    // The other formats carry both views under their own keys.
+    if (c->lineToLine && (c->format != Format::Text || c->events))
+        return *error = "--line-to-line goes with --format text and the readings, not events",
+               false;
     return true;
 }
 
@@ -136,6 +146,7 @@ struct ModuleView {
     std::optional<StatusView> status;
     std::optional<ReadingSnapshot> snapshot;
     std::optional<ReadingSnapshot> last; // kept for the metrics page between ticks
+    LabelTexts captions; // the inputs' and outputs' functions, from the page entry
     EventLog events;
     std::unique_ptr<mqtt::Publisher> publisher;
     std::unique_ptr<MqttFeed> feed;
@@ -224,12 +235,14 @@ int runMonitor(const Options &options, const QStringList &args) {
             view.snapshot = s;
             view.last = s;
         });
+        QObject::connect(&poll, &PollCycle::captionsShown,
+                         [&view](const LabelTexts &c) { view.captions = c; });
     }
 
     // Every line is checked: readings nobody receives end the run (exit 1).
     cmdline::Print out;
     bool first = true;
-    auto printText = [&](int address) {
+    auto printLabels = [&](int address) {
         const ModuleView &view = views[address];
         if (!first)
             out << '\n';
@@ -240,6 +253,36 @@ int runMonitor(const Options &options, const QStringList &args) {
             out << name << ": " << text << '\n';
         for (const QString &line : statusLines(*view.status))
             out << line << '\n';
+        return out.flush();
+    };
+    bool singlePhaseNoted = false;
+    // For people: a block per tick, headed by its time and, on a shared line, the module.
+    auto printText = [&](int address) {
+        const ModuleView &view = views[address];
+        if (!view.snapshot)
+            return true;
+        ReadingTextLayout layout;
+        layout.lang = lang;
+        layout.acSystem = bus.poll(address).voltageColumn().acSystem();
+        layout.lineToLine = choices.lineToLine;
+        if (layout.lineToLine && layout.acSystem == 2 && !singlePhaseNoted) {
+            singlePhaseNoted = true;
+            note(moduleName(address) + " has a single-phase system: phase to neutral only");
+        }
+        layout.captions = view.captions;
+        if (view.status) {
+            for (size_t i = 0; i < layout.inputShown.size(); ++i)
+                layout.inputShown[i] = view.status->inputClosed[i].has_value();
+        }
+        if (!first)
+            out << '\n';
+        first = false;
+        QString head = view.snapshot->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (several)
+            head += QStringLiteral("  address %1").arg(address);
+        out << head << '\n';
+        for (const QString &line : readingTextBlock(*view.snapshot, layout))
+            out << "  " << line << '\n';
         return out.flush();
     };
     // json and csv: every tick, with what was not read at it left null or empty.
@@ -257,6 +300,7 @@ int runMonitor(const Options &options, const QStringList &args) {
     auto printEvent = [&](const Event &e) {
         switch (choices.format) {
         case Format::Text:
+        case Format::Labels:
             out << eventLine(e, lang) << '\n';
             break;
         case Format::Json:
@@ -293,7 +337,8 @@ int runMonitor(const Options &options, const QStringList &args) {
                 ++failed;
                 continue;
             }
-            const bool printed = choices.format == Format::Text ? printText(address)
+            const bool printed = choices.format == Format::Text     ? printText(address)
+                                 : choices.format == Format::Labels ? printLabels(address)
                                  : views[address].snapshot ? printSnapshot(*views[address].snapshot)
                                                            : true;
             if (!printed)
@@ -401,9 +446,10 @@ int runMonitor(const Options &options, const QStringList &args) {
                         for (const Event &e : view.events.observe(*view.snapshot))
                             printed = printed && printEvent(e);
                     }
-                } else if (choices.format == Format::Text) {
+                } else if (choices.format == Format::Text || choices.format == Format::Labels) {
                     if (polled && m && s)
-                        printed = printText(address);
+                        printed = choices.format == Format::Text ? printText(address)
+                                                                 : printLabels(address);
                 } else if (view.snapshot) {
                     printed = printSnapshot(*view.snapshot);
                 }
@@ -434,8 +480,8 @@ int runMonitor(const Options &options, const QStringList &args) {
     if (!stopping)
         loop.exec();
     // What the link did over the run, on standard error: standard output stays the readings.
-    note(QStringLiteral("--- %1 ---").arg(unpinned ? linkPortText({}, link.portMap(), lang)
-                                                   : session.portText()));
+    note(QStringLiteral("--- %1 ---")
+             .arg(unpinned ? linkPortText({}, link.portMap(), lang) : session.portText()));
     note(linkCountersText(link.counters(), lang));
     if (several) {
         for (int address : addresses)
@@ -485,17 +531,23 @@ int runMonitor(const Options &options, const QStringList &args) {
 
 RegisterCommand monitor{
     {"monitor",
-     "monitor [--once] [--format text|json|csv] [--interval SECONDS] [--count N] [--events] "
-     "[--mqtt HOST[:PORT] [--mqtt-...]] [--metrics [HOST:]PORT [--metrics-name NAME]]",
+     "monitor [--once] [--format text|labels|json|csv] [--line-to-line] [--interval SECONDS] "
+     "[--count N] [--events] [--mqtt HOST[:PORT] [--mqtt-...]] [--metrics [HOST:]PORT "
+     "[--metrics-name NAME]]",
      "print the live readings, once or every polling tick until Ctrl+C; publish them to MQTT "
      "or serve them to Prometheus",
      runMonitor,
      QList<QCommandLineOption>{
          QCommandLineOption("once", "print one set of readings and exit"),
          QCommandLineOption("format",
-                            "text (window names and texts, for people), json (one object per "
-                            "line) or csv (a header row, then one row per tick)",
+                            "text (a block of captioned readings per tick, for people), labels "
+                            "(one \"NAME: text\" line per label of the window, for scripts), "
+                            "json (one object per line) or csv (a header row, then one row per "
+                            "tick)",
                             "FORMAT", "text"),
+         QCommandLineOption("line-to-line",
+                            "text: generator voltages phase to phase (L1-L2 ...) instead of phase "
+                            "to neutral"),
          QCommandLineOption("interval", "seconds between ticks, at least 1 (default 1)", "SECONDS"),
          QCommandLineOption("count", "stop after N ticks (of every module listed)", "N"),
          QCommandLineOption("events",
@@ -513,12 +565,20 @@ RegisterCommand monitor{
                                 "the label name=\"NAME\" of every module on the metrics page "
                                 "(default: --mqtt-name, else from the port as for MQTT)",
                                 "NAME")},
+     "text shows what the Remote supervision page shows, with its captions: the\n"
+     "generator voltages of the phases the module's AC system has (phase to neutral, or\n"
+     "phase to phase with --line-to-line; a 3-phase 3-wire system has only phase to\n"
+     "phase, a single-phase system only phase to neutral), frequency, engine, battery,\n"
+     "run time, state and mode, each input and output with the function it is\n"
+     "configured for, and the alarms in words; a block per tick headed by its time.\n"
+     "labels prints the window's label names and texts (\"Bat_Label: 24.1\").\n"
      "json and csv carry every reading of the schema in the README under its key; a reading\n"
      "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"
      "carries the module's address; every event names it.\n"
      "Several modules on one line: --address 1,2,5 (or 1-4) polls each in turn over the one\n"
-     "connection, a tick of each every interval; text prints a block per module headed\n"
-     "\"address N:\". A line that cannot carry them all in one interval polls them as fast as\n"
+     "connection, a tick of each every interval; text prints a block per module, its\n"
+     "head naming the address; labels heads each block \"address N:\". A line that cannot carry "
+     "them all in one interval polls them as fast as\n"
      "it can, and says so once. With --mqtt each module is a device of its own: NAME_aN\n"
      "(--mqtt-name boiler gives boiler_a1, boiler_a2, ...), topics under PREFIX_aN; each\n"
      "module's name, client id and topics are said on standard error at the start. A name\n"

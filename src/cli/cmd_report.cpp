@@ -34,6 +34,7 @@ int runReport(const Options &options, const QStringList &args) {
     info.source = source.label;
     info.moduleVersion = source.version;
     info.address = source.address;
+    info.port = source.port;
     info.time = QDateTime::currentDateTime();
     // A report of its own proves nothing; write-config --verify --report carries the proof.
     info.verification = app::tx("verify.notRun", lang);
@@ -59,10 +60,14 @@ RegisterCommand reportCmd{
                          "else html)",
                          "html|pdf")},
      "SOURCE is \"module\" (read now, the default), a configuration file (.Qcf) or\n"
-     "\"defaults\". The sheet lists every parameter grouped as on the pages, with caption,\n"
-     "value and unit in the --lang language, the module's version and address, the date\n"
-     "and time. It proves nothing by itself: write-config --verify --report FILE saves the\n"
-     "sheet of the module with the result of its verification."}};
+     "\"defaults\". The sheet lists every parameter grouped as on the pages, with its\n"
+     "number, the page's caption, value and unit in the --lang language; values the editor\n"
+     "would refuse are marked \"!\" with the range it takes. Its head holds the module's\n"
+     "version, address and port, the tool's version, the date and time, and blank lines\n"
+     "for the site, the technician's name and signature. PDF: portrait A4.\n"
+     "It proves nothing by itself: write-config --verify --report FILE saves the sheet of\n"
+     "the module with the result of its verification, and the parameters that do not hold\n"
+     "what was written with the values sent and found."}};
 
 } // namespace
 } // namespace trv::cli

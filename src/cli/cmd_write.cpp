@@ -260,9 +260,11 @@ bool WriteRun::saveReport(const QByteArray &image, const Coverage &coverage, QSt
     info.source = app::tx("report.sourceModule", lang);
     info.moduleVersion = m_record.moduleVersion;
     info.address = m_verified ? m_verified->address : m_options.address;
+    info.port = m_session.portText();
     info.time = QDateTime::currentDateTime();
     info.verification =
         m_verified ? verifySummary(*m_verified, lang) : app::tx("verify.notRun", lang);
+    info.verified = m_verified;
     const QString html = report::reportHtml(image, coverage, info);
     Failure failure;
     const std::optional<QByteArray> bytes =

@@ -28,7 +28,8 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
             }
             m_module = SourceConfig{name,         app::tx("report.sourceModule", lang),
                                     read.image,   Coverage::ofModule(*read.version),
-                                    read.version, int(m_session->moduleAddress())};
+                                    read.version, int(m_session->moduleAddress()),
+                                    m_session->portText()};
         }
         *out = *m_module;
         return true;
@@ -39,7 +40,8 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
                             defaultConfigImage(lang),
                             Coverage::all(),
                             std::nullopt,
-                            std::nullopt};
+                            std::nullopt,
+                            {}};
         return true;
     }
     QByteArray content;
@@ -58,7 +60,8 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
         *image,
         Coverage::all(),
         std::nullopt,
-        std::nullopt};
+        std::nullopt,
+        {}};
     return true;
 }
 

@@ -20,6 +20,7 @@ struct SourceConfig {
     Coverage coverage;
     std::optional<int16_t> version; // module only
     std::optional<int> address;     // module only
+    QString port;                   // module only: "COM1 (/dev/ttyUSB0)"
 };
 
 // Loads sources; the module is read once however often it is named.

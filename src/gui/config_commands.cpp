@@ -449,16 +449,19 @@ void ConfigCommands::saveReport(const QString &path)
     if (m_session.moduleVersion() > 0)
         info.moduleVersion = m_session.moduleVersion();
     info.address = m_session.moduleAddress();
+    info.port = m_session.portText();
     info.time = QDateTime::currentDateTime();
     // A proof holds only for the configuration it proved.
     if (!m_lastVerification)
         info.verification = app::tx("verify.notRun", lang);
     else if (m_verifiedImage != *image)
         info.verification = app::tx("verify.stale", lang);
-    else
+    else {
         info.verification = QStringLiteral("%1 (%2)").arg(
             verifySummary(*m_lastVerification, lang),
             m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        info.verified = m_lastVerification;
+    }
     const QString html = report::reportHtml(*image, Coverage::all(), info);
     // The window has the graphical part of Qt: it prints a PDF itself.
     const std::optional<QByteArray> bytes = report::formatOf(path) == report::Format::Pdf

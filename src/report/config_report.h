@@ -2,6 +2,7 @@
 
 #include "app/failure.h"
 #include "config/config_diff.h"
+#include "config/config_verify.h"
 #include "editing/language.h"
 
 #include <QByteArray>
@@ -24,8 +25,12 @@ struct ReportInfo {
     QString source;                       // "the module", "the file x.Qcf", ...
     std::optional<int16_t> moduleVersion; // times ten
     std::optional<int> address;
+    QString port; // "COM1 (/dev/ttyUSB0)"; empty when no module was asked
     QDateTime time;
     QString verification; // summary of the last verification, or "Not verified"
+    // The last verification when it was of this configuration: its mismatches are listed
+    // with what was sent and what was found.
+    std::optional<VerifyResult> verified;
 };
 
 // The whole sheet as an HTML document (UTF-8, no external resources).

@@ -9,7 +9,7 @@ QList<SheetGroup> configSheet(const QByteArray &image, const Coverage &coverage,
             groups << SheetGroup{c.page, pageTitle(c.page, lang), {}};
         const ParameterRow &row = *parameterRow(c.number);
         const bool carried = coverage.carries(c.number);
-        groups.last().rows << SheetRow{c.number, captionText(c, lang),
+        groups.last().rows << SheetRow{c.number, pageCaptionText(c, lang),
                                        carried ? displayValue(row, image, lang) : DisplayValue{},
                                        carried};
     }

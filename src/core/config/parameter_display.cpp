@@ -124,7 +124,8 @@ constexpr ParameterCaption Captions[] = {
     {50, P::SpeedControl, "FrmMain.Label2_46", nullptr, 0},
     {51, P::SpeedControl, "FrmMain.Label2_47", nullptr, 0},
     // 60HZ: speed control, then thresholds. The page's English caption of 514
-    // repeats "Engine Under Speed"; a comparison needs a caption of its own.
+    // repeats "Engine Under Speed"; a comparison needs a caption of its own, the sheet
+    // keeps the page's.
     {508, P::SixtyHz, "FrmMain.Label2_174", nullptr, 0},
     {511, P::SixtyHz, "FrmMain.Label2_173", nullptr, 0},
     {512, P::SixtyHz, "FrmMain.Label2_172", nullptr, 0},
@@ -139,7 +140,7 @@ constexpr ParameterCaption Captions[] = {
     {505, P::SixtyHz, "FrmMain.Label2_163", nullptr, 0},
     {506, P::SixtyHz, "FrmMain.Label2_162", nullptr, 0},
     {507, P::SixtyHz, "FrmMain.Label2_161", nullptr, 0},
-    {514, P::SixtyHz, "param.startSuccessSpeed", nullptr, 0},
+    {514, P::SixtyHz, "param.startSuccessSpeed", nullptr, 0, "FrmMain.Label2_178"},
     {517, P::SixtyHz, "FrmMain.Label2_225", nullptr, 0},
     {518, P::SixtyHz, "FrmMain.Label2_226", nullptr, 0},
     {519, P::SixtyHz, "FrmMain.Label2_227", nullptr, 0},
@@ -297,6 +298,12 @@ QString captionText(const ParameterCaption &caption, Language lang) {
     return text;
 }
 
+QString pageCaptionText(const ParameterCaption &caption, Language lang) {
+    if (!caption.pageKey)
+        return captionText(caption, lang);
+    return tr(caption.pageKey, lang);
+}
+
 QString DisplayValue::joined() const {
     QString out = text;
     if (!unit.isEmpty())
@@ -304,6 +311,24 @@ QString DisplayValue::joined() const {
     if (!rawNote.isEmpty())
         out += u' ' + rawNote;
     return out;
+}
+
+QString valueRangeText(const ParameterRow &row, Language lang) {
+    const bool ranged = row.kind == ParamKind::Slider || row.kind == ParamKind::NumberBox ||
+                        row.coding == Coding::Poles || row.coding == Coding::ModuleAddress;
+    if (!ranged)
+        return {};
+    QByteArray image = emptyConfigImage();
+    setImageWord(image, row.offset, uint16_t(row.min));
+    const DisplayValue low = displayValue(row, image, lang);
+    setImageWord(image, row.offset, uint16_t(row.max));
+    const DisplayValue high = displayValue(row, image, lang);
+    if (!low.valid || !high.valid)
+        return {};
+    QString text = low.text + QStringLiteral(" … ") + high.text;
+    if (!high.unit.isEmpty())
+        text += u' ' + high.unit;
+    return text;
 }
 
 QList<uint16_t> rowRegisters(const ParameterRow &row, const QByteArray &image) {

@@ -35,6 +35,9 @@ struct ParameterCaption {
     const char *key;    // caption text key
     const char *detail; // second part ("Input 4" + "Function"), or nullptr
     int arg;            // %1 of the caption (telephone numbers), or 0
+    // The caption the page shows, where it is not key: two rows of a page can read alike,
+    // which a sheet tells apart by number but a comparison line cannot.
+    const char *pageKey = nullptr;
 };
 
 // Every parameter that is written, once, in the order of the pages and, within a
@@ -44,6 +47,8 @@ const ParameterCaption *parameterCaption(int number);
 
 QString pageTitle(ParameterPage page, Language lang);
 QString captionText(const ParameterCaption &caption, Language lang);
+// The caption as the editing page shows it: the report's caption.
+QString pageCaptionText(const ParameterCaption &caption, Language lang);
 
 // A value in display form: text and unit apart, so tables can put them in columns.
 struct DisplayValue {
@@ -63,6 +68,10 @@ struct DisplayValue {
 // The value of row as the configuration image holds it, displayed as its control
 // would show it; a raw value the control cannot take is shown as the number.
 DisplayValue displayValue(const ParameterRow &row, const QByteArray &image, Language lang);
+
+// What the editor accepts for row, in display form ("0 … 6000 r/min"); empty where the
+// choice is a list or a set of boxes rather than a range.
+QString valueRangeText(const ParameterRow &row, Language lang);
 
 // The raw registers of row in image.
 QList<uint16_t> rowRegisters(const ParameterRow &row, const QByteArray &image);

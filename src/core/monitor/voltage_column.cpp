@@ -48,6 +48,7 @@ void VoltageColumn::Change_LN_Command_Click(int i) {
 }
 
 void VoltageColumn::applyAcSystem(int code) {
+    m_acSystem = code;
     switch (code) {
     case 0: // 3 phase, 4 wire
         show({MainsValue2, MainsValue3, MainsFrame2, MainsFrame3, MainsUnit2, MainsUnit3,

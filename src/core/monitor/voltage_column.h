@@ -48,6 +48,8 @@ public:
     // Layout for the module's AC system code (low byte of register 132); the module
     // type is always "AMF Module", so the AMF steps run.
     void applyAcSystem(int code);
+    // The code last applied (0..3), -1 before the first caption read.
+    int acSystem() const { return m_acSystem; }
     // Page-entry step: with the editor's AC system at "3 phase,3 wire" (position 3)
     // both views read "L-L" and the switch is disabled; otherwise it is enabled.
     void applyPageEntry(int acSystemPosition);
@@ -63,6 +65,7 @@ private:
     bool m_switchEnabled = true;
     std::array<QString, 2> m_change;
     std::array<QString, 2> m_heading;
+    int m_acSystem = -1;
 };
 
 } // namespace trv::monitor

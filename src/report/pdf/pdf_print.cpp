@@ -19,7 +19,10 @@ std::optional<QByteArray> printPdf(const QString &html, Failure *error) {
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setPageOrientation(QPageLayout::Portrait);
+        // The document prints inside 2 cm margins of its own (with the page numbers in
+        // them); margins here would narrow every table by as much again.
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("trv572"));
         QTextDocument doc;

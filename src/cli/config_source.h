@@ -16,7 +16,8 @@ namespace trv::cli {
 struct SourceConfig {
     QString name;  // as given
     QString label; // for reports: "the module", "the file x.Qcf", ...
-    QByteArray image;
+    QByteArray image;     // as a file stores it: a module's registers as a read and a save keep them
+    QByteArray registers; // as the source holds them: a module's registers as read
     Coverage coverage;
     std::optional<int16_t> version; // module only
     std::optional<int> address;     // module only

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ struct ProductionRecord {
     int registersWritten = 0;
     QString verification;     // verifyKeyword(), or "not-requested"
     QStringList mismatches;   // differing parameters, as verifyMismatchLines in English
+    QList<int> mismatchParameters; // their first parameter numbers, the same order
     bool ok = false;          // the whole command succeeded
     bool interrupted = false; // stopped by a signal between two registers ("interrupted")
     QString error;            // why it did not

@@ -359,18 +359,29 @@ private slots:
     void badFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("said"); // after the file's path
         QByteArray good = "TRV5720000" + QByteArray("00011").repeated(203);
         QByteArray negative = good;
         negative.replace(10 + 5 * 23, 5, "-0001");
         QByteArray tooBig = good;
         tooBig.replace(10 + 5 * 2, 5, "65536");
-        QTest::newRow("another model") << QByteArray("XYZ5720000") + good.mid(10);
-        QTest::newRow("field 23 is -0001") << negative;
-        QTest::newRow("field 2 is 65536") << tooBig;
+        QTest::newRow("another model") << QByteArray("XYZ5720000") + good.mid(10) << "Error"
+                                       << "Load in the mistake doCument!      ";
+        QTest::newRow("field 23 is -0001")
+            << negative << "Value out of range"
+            << ": field 23 (parameter 23: Threshold / Generator Over Volts) is out of 0..65535; "
+               "nothing loaded";
+        QTest::newRow("field 2 is 65536")
+            << tooBig << "Value out of range"
+            << ": field 2 (parameter 2: Inputs/Outputs / Input 5: Function) is out of 0..65535; "
+               "nothing loaded";
     }
     void badFilesChangeNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, said);
         openMain();
         const QString file = m_dir->filePath("bad.Qcf");
         QFile f(file);
@@ -382,8 +393,9 @@ private slots:
         const QString label = fileLabel();
         Messages messages;
         QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{"Load in the mistake doCument!      "});
-        QCOMPARE(messages.seen[0].title, QString("Error"));
+        QCOMPARE(messages.texts(),
+                 QStringList{said.startsWith(':') ? file + said : said});
+        QCOMPARE(messages.seen[0].title, title);
         QCOMPARE(model().value(u"Gens_OV_HScroll"), 321);
         QCOMPARE(fileLabel(), label);
     }

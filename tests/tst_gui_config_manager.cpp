@@ -253,7 +253,8 @@ private slots:
     {
         QFETCH(bool, changesOnly);
         openMain();
-        // Every value differs from the module's: a write of changes has all 177 to do.
+        // Every value differs from the module's: a write of changes has 176 to do. The module
+        // type is always written as 21, whatever the module holds, so it is never a change.
         if (changesOnly) {
             const auto items = *model().encode();
             for (const auto &item : items)
@@ -290,12 +291,13 @@ private slots:
         QCOMPARE(texts.size(), 2);
         QCOMPARE(texts[0], QString("Do you make sure to exit?"));
         const auto said = QRegularExpression(
-                              "^Interrupted after (\\d+) of 177 registers: the module now holds a "
-                              "mixed configuration; write it again \\(\"Write changes only\" is "
+                              "^Interrupted after (\\d+) of (\\d+) registers: the module now holds "
+                              "a mixed configuration; write it again \\(\"Write changes only\" is "
                               "fastest\\)\\.$")
                               .match(texts[1]);
         QVERIFY2(said.hasMatch(), qPrintable(texts[1]));
         const int written = said.captured(1).toInt();
+        QCOMPARE(said.captured(2).toInt(), changesOnly ? 176 : 177);
         QVERIFY(written > 0 && written < 177);
         QCOMPARE(writesOf(*m_sim).size(), written);
     }

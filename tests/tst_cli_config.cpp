@@ -98,7 +98,6 @@ private slots:
         QCOMPARE(first["a"].toObject()["value"].toString(), "264");
         QCOMPARE(first["b"].toObject()["unit"].toString(), "V");
         QCOMPARE(first["b"].toObject()["raw"].toArray()[0].toInt(), 250);
-
     }
 
     // The factory module holds empty texts as zeros, the tool writes blanks: the same
@@ -124,8 +123,8 @@ private slots:
         // zeros too: 50 registers and the length.
         QStringList description{"set 214 26"};
         for (int i = 0; i < 7; ++i)
-            description << QStringLiteral("set %1 %2").arg(215 + i).arg((66 + 2 * i) * 256 + 65 +
-                                                                         2 * i);
+            description
+                << QStringLiteral("set %1 %2").arg(215 + i).arg((66 + 2 * i) * 256 + 65 + 2 * i);
         QTest::newRow("1.6, description length 26")
             << QStringList{"--module-version", "16"} << description << "en" << 50 + 1
             << "SMS / Configuration description: length: register 162: 26 -> 14 (same value, "

@@ -52,8 +52,8 @@ QByteArray moduleImage(ModuleCase c) {
         break;
     case ModuleCase::ShortDescriptionLength: {
         // Version 1.6 keeps 163..169 (14 characters) and the length another write sent.
-        const QList<uint16_t> text =
-            encodeText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", DescriptionRegisters, TextEncoding::BytePairs);
+        const QList<uint16_t> text = encodeText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", DescriptionRegisters,
+                                                TextEncoding::BytePairs);
         for (int i = 0; i < 7; ++i)
             setImageWord(image, imageOffset(163 + i), text[i]);
         setImageWord(image, imageOffset(162), 26);
@@ -332,17 +332,17 @@ private slots:
         const QByteArray stored =
             moduleImageAsStored(registers, Coverage::all(), Language::English);
         QCOMPARE(imageWord(stored, imageOffset(23)), uint16_t(700));
-        const ConfigDiff d = diffConfigs(stored, Coverage::all(),
-                                         *configImageOfFile(saved.file, Language::English),
-                                         Coverage::all(), Language::English);
+        const ConfigDiff d =
+            diffConfigs(stored, Coverage::all(), *configImageOfFile(saved.file, Language::English),
+                        Coverage::all(), Language::English);
         QCOMPARE(d.differingCount(), 1);
         QCOMPARE(d.differing()[0].parameter, 23);
         QCOMPARE(changedRegisters(saved.items, stored), (QList<RegisterWrite>{{23, 264}}));
         const QList<RegisterDifference> raw = registerDifferences(
             registers, Coverage::all(), *configImageOfFile(saved.file, Language::English),
             Coverage::all(), d);
-        const auto over = std::find_if(raw.begin(), raw.end(),
-                                       [](const auto &r) { return r.parameter == 23; });
+        const auto over =
+            std::find_if(raw.begin(), raw.end(), [](const auto &r) { return r.parameter == 23; });
         QVERIFY(over != raw.end() && !over->sameMeaning);
         QCOMPARE(registerDifferenceLine(*over, Language::English),
                  "Threshold / Generator Over Volts: register 23: 700 -> 264");

@@ -198,8 +198,8 @@ private slots:
         QVERIFY(ctl.finished);
         QCOMPARE(ctl.code, 1);
         QCOMPARE(ctl.err, "trv572ctl: " + in +
-                             ": field 150 (parameter 150: SMS / Telephone number #4) is out of "
-                             "0..65535; nothing loaded\n");
+                              ": field 150 (parameter 150: SMS / Telephone number #4) is out of "
+                              "0..65535; nothing loaded\n");
         QVERIFY(!QFile::exists(out));
     }
 

@@ -363,12 +363,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("said");
-        QTest::newRow("read, en") << "English" << "read"
+        QTest::newRow("read, en") << "English"
+                                  << "read"
                                   << "Not verified: a module was read after the last verification";
-        QTest::newRow("read, zh") << "Chinese" << "read" << "未校验：上次校验（";
-        QTest::newRow("address") << "English" << "address"
+        QTest::newRow("read, zh") << "Chinese"
+                                  << "read"
+                                  << "未校验：上次校验（";
+        QTest::newRow("address") << "English"
+                                 << "address"
                                  << "Not verified: another port or module address was chosen";
-        QTest::newRow("file, zh") << "Chinese" << "file" << "之后载入了配置文件";
+        QTest::newRow("file, zh") << "Chinese"
+                                  << "file"
+                                  << "之后载入了配置文件";
     }
     void verificationBelongsToItsModule() {
         QFETCH(QString, language);

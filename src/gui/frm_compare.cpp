@@ -156,8 +156,8 @@ void FrmCompare::showDiff(const ConfigDiff &diff, const QString &a, const QStrin
             value(row.heldA, row.a),
             value(row.heldB, row.b),
         };
-        const QString tips[] = {{}, {}, {}, shownValue(row.parameter, row.a),
-                                shownValue(row.parameter, row.b)};
+        const QString tips[] = {
+            {}, {}, {}, shownValue(row.parameter, row.a), shownValue(row.parameter, row.b)};
         for (int c = 0; c < 5; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, row.parameter);

@@ -64,8 +64,8 @@ ConfigDiff diffConfigs(const QByteArray &a, const Coverage &coverA, const QByteA
 
 // One register whose values differ, both sides carrying it.
 struct RegisterDifference {
-    int parameter;    // the register's parameter number
-    int row;          // the first parameter of its row (a text run is one row)
+    int parameter; // the register's parameter number
+    int row;       // the first parameter of its row (a text run is one row)
     uint16_t a, b;
     bool sameMeaning; // its row does not differ by meaning: only the coding does
 };

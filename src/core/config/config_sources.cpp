@@ -50,7 +50,8 @@ QList<CodingDifference> codingDifferences(const QByteArray &image, const Coverag
             continue;
         for (int i = 0; i < r.registers; ++i) {
             const int n = r.number + i;
-            const uint16_t m = imageWord(image, imageOffset(n)), s = imageWord(stored, imageOffset(n));
+            const uint16_t m = imageWord(image, imageOffset(n)),
+                           s = imageWord(stored, imageOffset(n));
             if (coverage.carries(n) && m != s)
                 out << CodingDifference{n, m, s};
         }
@@ -68,7 +69,8 @@ QString fileLoadFailure(const QString &path, const QcfLoad &load, Language lang)
     QString what = app::tx("file.fieldParameter", lang).arg(parameter);
     if (const ParameterRow *row = parameterRow(parameter))
         if (const ParameterCaption *c = parameterCaption(row->number))
-            what += QStringLiteral(": %1 / %2").arg(pageTitle(c->page, lang), captionText(*c, lang));
+            what +=
+                QStringLiteral(": %1 / %2").arg(pageTitle(c->page, lang), captionText(*c, lang));
     return app::tx("file.fieldOutOfRange", lang).arg(path).arg(load.field).arg(what);
 }
 

@@ -288,9 +288,12 @@ VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent,
     if (result.version)
         recordVersion(*result.version);
     m_link->clearInput();
-    m_verification = LastVerification{result,     configuration.isEmpty() ? sent : configuration,
-                                      note,       m_port,
-                                      result.address, QDateTime::currentDateTime(),
+    m_verification = LastVerification{result,
+                                      configuration.isEmpty() ? sent : configuration,
+                                      note,
+                                      m_port,
+                                      result.address,
+                                      QDateTime::currentDateTime(),
                                       VerificationStale::No};
     emit verificationChanged();
     return result;

@@ -98,13 +98,112 @@ private slots:
         QCOMPARE(first["a"].toObject()["value"].toString(), "264");
         QCOMPARE(first["b"].toObject()["unit"].toString(), "V");
         QCOMPARE(first["b"].toObject()["raw"].toArray()[0].toInt(), 250);
+    }
 
-        // The factory module holds empty texts as zeros, the tool writes blanks.
-        r = ctl({"diff", "module", defaults});
+    // The factory module holds empty texts as zeros, the tool writes blanks: the same
+    // value. Poles 0 means 4; a version 1.6 module keeps a description length longer than
+    // the 14 characters it holds. A file just read equals the module, writing it back
+    // changes nothing, and --raw lists every register coded otherwise.
+    void fileJustReadEqualsTheModule_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("setup"); // control commands
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("codedRegisters");
+        QTest::addColumn<QString>("rawLine"); // one line --raw prints
+        const QString phone1 =
+            "SMS / Telephone number #1: register 108: 0 -> 8224 (same value, coded otherwise)";
+        QTest::newRow("zero texts") << QStringList{} << QStringList{} << "en" << 69 << phone1;
+        QTest::newRow("zero texts zh")
+            << QStringList{} << QStringList{} << "zh" << 50
+            << "短信 / 电话号码#1：寄存器 108：0 -> 8224（数值相同，仅编码不同）";
+        QTest::newRow("poles 0") << QStringList{} << QStringList{"set 73 0"} << "en" << 70
+                                 << "Misc / Generator: Poles: register 21: 0 -> 4 (same value, "
+                                    "coded otherwise)";
+        // 162 reads back at 214, the description from 215: "ABCDEFGHIJKLMN". The numbers are
+        // zeros too: 50 registers and the length.
+        QStringList description{"set 214 26"};
+        for (int i = 0; i < 7; ++i)
+            description
+                << QStringLiteral("set %1 %2").arg(215 + i).arg((66 + 2 * i) * 256 + 65 + 2 * i);
+        QTest::newRow("1.6, description length 26")
+            << QStringList{"--module-version", "16"} << description << "en" << 50 + 1
+            << "SMS / Configuration description: length: register 162: 26 -> 14 (same value, "
+               "coded otherwise)";
+    }
+    void fileJustReadEqualsTheModule() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, setup);
+        QFETCH(QString, lang);
+        QFETCH(int, codedRegisters);
+        QFETCH(QString, rawLine);
+        m_sim = std::make_unique<SimProcess>(QStringList{"--no-pacing"} + simArgs);
+        QVERIFY(m_sim->start());
+        for (const QString &command : setup)
+            QCOMPARE(m_sim->control(command), QString("ok"));
+        const QStringList l{"--lang", lang};
+        const QString file = path("read-" + lang + ".Qcf");
+        QCOMPARE(ctl(l + QStringList{"read-config", "-o", file}).code, 0);
+
+        CtlRun r = ctl(l + QStringList{"diff", "module", file});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.out, QString());
+        r = ctl(l + QStringList{"diff", "--raw", "module", file});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.out.startsWith("SMS / Telephone number #1: \"\" [0 0 0 0 0 0 0 0 0 0] -> \"\" "
-                                  "[8224"),
-                 qPrintable(r.out));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(int(lines.size()), codedRegisters);
+        QVERIFY2(lines.contains(rawLine), qPrintable(r.out));
+        r = ctl(l + QStringList{"diff", "--format", "json", "module", file});
+        const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(doc["equal"].toBool(), true);
+        QCOMPARE(doc["registers_equal"].toBool(), false);
+        QCOMPARE(doc["register_differences"].toArray().size(), codedRegisters);
+
+        m_sim->control("writes");
+        r = ctl(l + QStringList{"write-config", "--changed-only", file});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(m_sim->control("writes"), QString("ok"));
+        // The module keeps what it held.
+        for (const QString &command : setup) {
+            const QStringList set = command.split(' ');
+            QCOMPARE(m_sim->control("get " + set[1]), "ok " + set[2]);
+        }
+    }
+
+    // A record line is the same whatever language the station works in.
+    void recordLinesInEnglish() {
+        const QString file = save("unit.Qcf", fileOf([](ConfigModel &m) {
+                                      m.setValue(u"Gens_LV_HScroll", 99);
+                                      m.setValue(u"Edit_DIn_Combo_0", 2); // 58, a list
+                                  }));
+        QCOMPARE(m_sim->control("stuck 24"), QString("ok"));
+        QCOMPARE(m_sim->control("stuck 58"), QString("ok"));
+        QMap<QString, QJsonObject> lines;
+        for (const QString lang : {"en", "zh"}) {
+            QCOMPARE(m_sim->control("set 76 88"), QString("ok"));
+            QCOMPARE(m_sim->control("set 110 1"), QString("ok"));
+            const QString record = path("record-" + lang + ".jsonl");
+            const CtlRun r =
+                ctl({"--lang", lang, "write-config", "--verify", "--record", record, file});
+            QCOMPARE(r.code, 1);
+            lines[lang] = records(record).value(0);
+        }
+        for (QJsonObject *o : {&lines["en"], &lines["zh"]})
+            for (const char *key : {"time", "duration_s"})
+                o->remove(key);
+        QCOMPARE(lines["zh"], lines["en"]);
+        const QJsonObject &o = lines["en"];
+        QCOMPARE(o["error"].toString(), "Verification failed: 2 parameters do not hold what was "
+                                        "written.");
+        QCOMPARE(o["mismatch_parameters"].toArray().size(), 2);
+        const QJsonArray mismatches = o["mismatches"].toArray();
+        for (int i = 0; i < 2; ++i) {
+            const int parameter = o["mismatch_parameters"].toArray()[i].toInt();
+            QVERIFY(parameter == 24 || parameter == 58);
+            QCOMPARE(mismatches[i].toString(),
+                     parameter == 24 ? "Threshold / Generator Under Volts: sent 99 V, found 88 V"
+                                     : "Inputs/Outputs / Input 1: Function: sent Low "
+                                       "pressure input, found High temp input");
+        }
     }
 
     // "-" is standard input for a configuration and standard output for a record.

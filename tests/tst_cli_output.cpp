@@ -45,8 +45,8 @@ private slots:
         row("paths", {"paths"});
         row("hash-password", {"hash-password"}, 1, "secret\n");
         // diff's 1 means "different": a result that never arrived is trouble, 2.
-        // The module's empty texts are zeros, the file's blanks: there is something to print.
-        row("diff", {"diff", "DEFAULTS", "module"}, 2);
+        // The module's empty texts are zeros, the file's blanks: registers to print.
+        row("diff --raw", {"diff", "--raw", "DEFAULTS", "module"}, 2);
         row("diff json", {"diff", "--format", "json", "DEFAULTS", "DEFAULTS"}, 2);
         row("monitor --once", {"monitor", "--once"});
         row("monitor --once json", {"monitor", "--once", "--format", "json"});

@@ -74,15 +74,35 @@ class TestCliStop : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_defaults;
+    QString m_texts; // the defaults with every telephone number and the description set
 
 private slots:
     void initTestCase() {
         m_defaults = m_dir.filePath("defaults.Qcf");
         QCOMPARE(trv::test::runCtl({"defaults", "-o", m_defaults}).code, 0);
+        // Fields 108..117, 119..128, 130..139, 141..150, 152..161 and 163..181 hold text, 162
+        // its length: 5 x 10 + 1 + 19 registers a fresh module (zeros) must take.
+        QFile defaults(m_defaults);
+        QVERIFY(defaults.open(QIODevice::ReadOnly));
+        QByteArray content = defaults.readAll();
+        const auto setField = [&](int field, int value) {
+            content.replace(10 + 5 * field, 5, QByteArray::number(value).rightJustified(5, '0'));
+        };
+        for (int first : {108, 119, 130, 141, 152})
+            for (int i = 0; i < 10; ++i)
+                setField(first + i, 0x3231); // "12"
+        for (int i = 0; i < 19; ++i)
+            setField(163 + i, 0x4241); // "AB"
+        setField(162, 38);
+        m_texts = m_dir.filePath("texts.Qcf");
+        QFile texts(m_texts);
+        QVERIFY(texts.open(QIODevice::WriteOnly));
+        QCOMPARE(texts.write(content), content.size());
     }
 
     // Paced at 9600 baud a whole configuration takes over 3 s and the changes a fresh module
-    // needs (its texts, 69 registers) over 1 s: the signal comes at 20 %.
+    // needs for a file with all its texts set (70 registers) over 1 s: the signal comes at
+    // 20 %.
     void signalMidWrite_data() {
         QTest::addColumn<QStringList>("mode");
         QTest::addColumn<int>("signal");
@@ -105,7 +125,7 @@ private slots:
         const QString record =
             m_dir.filePath(QStringLiteral("record-%1.jsonl").arg(code) + modeName);
         Ctl ctl(QStringList{"--port", sim.device(), "write-config", "--record", record} + mode +
-                QStringList{m_defaults});
+                QStringList{modeName == "full" ? m_defaults : m_texts});
         QTRY_VERIFY_WITH_TIMEOUT(ctl.said("write: 20%"), 10000);
         ctl.signal(signal);
         QVERIFY(ctl.waitForFinished(5000));
@@ -121,7 +141,7 @@ private slots:
         QVERIFY2(said.hasMatch(), qPrintable(err));
         const int written = said.captured(1).toInt();
         const int planned = said.captured(2).toInt();
-        QCOMPARE(planned, modeName == "full" ? 177 : 69);
+        QCOMPARE(planned, modeName == "full" ? 177 : 70);
         QVERIFY2(written > 0 && written < planned, qPrintable(err));
         QVERIFY(!err.contains("was in flight and not echoed"));
         QCOMPARE(writesTaken(sim), written);

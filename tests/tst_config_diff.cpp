@@ -8,6 +8,8 @@
 #include "config/config_sources.h"
 #include "config/parameter_display.h"
 #include "config/production_record.h"
+#include "config/qcf_file.h"
+#include "config/text_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,8 @@
 #include <QTimeZone>
 
 using namespace trv;
+
+Q_DECLARE_METATYPE(trv::Language)
 
 namespace {
 
@@ -30,7 +34,59 @@ QByteArray defaults() {
     return defaultConfigImage(Language::English);
 }
 
+// A module's registers as the factory or another tool left them, in the ways a value
+// can be coded otherwise than this tool writes it.
+enum class ModuleCase { ZeroTexts, PolesZero, ShortDescriptionLength };
+
+QByteArray moduleImage(ModuleCase c) {
+    QByteArray image = defaults();
+    switch (c) {
+    case ModuleCase::ZeroTexts: // numbers and description never set
+        for (const ParameterRow &r : parameterTable())
+            if (r.kind == ParamKind::Text)
+                for (int i = 0; i < r.registers; ++i)
+                    setImageWord(image, imageOffset(r.number + i), 0);
+        break;
+    case ModuleCase::PolesZero:
+        setImageWord(image, imageOffset(21), 0);
+        break;
+    case ModuleCase::ShortDescriptionLength: {
+        // Version 1.6 keeps 163..169 (14 characters) and the length another write sent.
+        const QList<uint16_t> text = encodeText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", DescriptionRegisters,
+                                                TextEncoding::BytePairs);
+        for (int i = 0; i < 7; ++i)
+            setImageWord(image, imageOffset(163 + i), text[i]);
+        setImageWord(image, imageOffset(162), 26);
+        // What a read of such a module assembles: no 170..181, no 60 Hz set.
+        for (int n = 170; n <= 181; ++n)
+            setImageWord(image, imageOffset(n), 0);
+        for (int n = 500; n <= 520; ++n)
+            setImageWord(image, imageOffset(n), 0);
+        break;
+    }
+    }
+    return image;
+}
+
+// The file a read of module saves, and the items a write of that file sends.
+struct ReadAndSaved {
+    QByteArray file;
+    QList<ConfigModel::EncodedItem> items;
+};
+
+ReadAndSaved readAndSave(const QByteArray &module, Language lang) {
+    ConfigModel read(lang);
+    read.EditConfig_Value(module);
+    const QByteArray file = *SaveConfigVal1(read);
+    ConfigModel loaded(lang);
+    loaded.Stand_Value();
+    LoadConfigVal1(loaded, file);
+    return {file, *loaded.encode()};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ModuleCase)
 
 class TestConfigDiff : public QObject {
     Q_OBJECT
@@ -215,6 +271,86 @@ private slots:
         QVERIFY(!Coverage::ofModule(16).carries(500) && Coverage::ofModule(16).carries(169));
     }
 
+    // A file just read equals its module, and writing it back changes nothing, whatever
+    // coding the module holds its values in; --raw still lists each register so coded.
+    void fileJustReadEqualsItsModule_data() {
+        QTest::addColumn<ModuleCase>("module");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<Language>("lang");
+        QTest::addColumn<QList<int>>("coded"); // registers coded otherwise than written
+        QList<int> texts;
+        for (const ParameterRow &r : parameterTable())
+            if (r.kind == ParamKind::Text)
+                for (int i = 0; i < r.registers; ++i)
+                    texts << r.number + i;
+        QTest::newRow("zero texts, en: 69 registers")
+            << ModuleCase::ZeroTexts << 20 << Language::English << texts;
+        // Chinese pads the description with zeros as the module holds it.
+        QTest::newRow("zero texts, zh: the 50 of the numbers")
+            << ModuleCase::ZeroTexts << 20 << Language::Chinese << texts.mid(0, 50);
+        QTest::newRow("poles 0 means 4")
+            << ModuleCase::PolesZero << 20 << Language::English << QList<int>{21};
+        QTest::newRow("1.6: length 26 of a 14-character description")
+            << ModuleCase::ShortDescriptionLength << 16 << Language::English << QList<int>{162};
+        QTest::newRow("1.6 zh: length 26 of a 7-unit description")
+            << ModuleCase::ShortDescriptionLength << 16 << Language::Chinese << QList<int>{162};
+    }
+    void fileJustReadEqualsItsModule() {
+        QFETCH(ModuleCase, module);
+        QFETCH(int, version);
+        QFETCH(Language, lang);
+        QFETCH(QList<int>, coded);
+        const QByteArray registers = moduleImage(module);
+        const Coverage cover = Coverage::ofModule(int16_t(version));
+        const ReadAndSaved saved = readAndSave(registers, lang);
+        const QByteArray file = *configImageOfFile(saved.file, lang);
+        const QByteArray stored = moduleImageAsStored(registers, cover, lang);
+
+        const ConfigDiff byValue = diffConfigs(stored, cover, file, Coverage::all(), lang);
+        QVERIFY2(byValue.equal(), qPrintable(byValue.differing().value(0).caption));
+        QCOMPARE(changedRegisters(saved.items, stored), QList<RegisterWrite>{});
+
+        QList<int> listed;
+        for (const RegisterDifference &d :
+             registerDifferences(registers, cover, file, Coverage::all(), byValue)) {
+            QVERIFY(d.sameMeaning);
+            QCOMPARE(d.a, imageWord(registers, imageOffset(d.parameter)));
+            listed << d.parameter;
+        }
+        QCOMPARE(listed, coded);
+        QCOMPARE(int(codingDifferences(registers, cover, lang).size()), int(coded.size()));
+        // What the module holds stays: a write of the changes sends none of these.
+        if (module == ModuleCase::ShortDescriptionLength)
+            QCOMPARE(imageWord(registers, imageOffset(162)), uint16_t(26));
+    }
+
+    // Only the coding is forgiven: a value the controls refuse, or one really changed,
+    // still differs and is written.
+    void aValueStillDiffers() {
+        const QByteArray registers = withWord(moduleImage(ModuleCase::ZeroTexts), 23, 700);
+        const ReadAndSaved saved = readAndSave(registers, Language::English);
+        const QByteArray stored =
+            moduleImageAsStored(registers, Coverage::all(), Language::English);
+        QCOMPARE(imageWord(stored, imageOffset(23)), uint16_t(700));
+        const ConfigDiff d =
+            diffConfigs(stored, Coverage::all(), *configImageOfFile(saved.file, Language::English),
+                        Coverage::all(), Language::English);
+        QCOMPARE(d.differingCount(), 1);
+        QCOMPARE(d.differing()[0].parameter, 23);
+        QCOMPARE(changedRegisters(saved.items, stored), (QList<RegisterWrite>{{23, 264}}));
+        const QList<RegisterDifference> raw = registerDifferences(
+            registers, Coverage::all(), *configImageOfFile(saved.file, Language::English),
+            Coverage::all(), d);
+        const auto over =
+            std::find_if(raw.begin(), raw.end(), [](const auto &r) { return r.parameter == 23; });
+        QVERIFY(over != raw.end() && !over->sameMeaning);
+        QCOMPARE(registerDifferenceLine(*over, Language::English),
+                 "Threshold / Generator Over Volts: register 23: 700 -> 264");
+        QCOMPARE(registerDifferenceLine(raw[1], Language::English),
+                 "SMS / Telephone number #1: register 108: 0 -> 8224 (same value, coded "
+                 "otherwise)");
+    }
+
     void changedRegistersInWriteOrder() {
         ConfigModel m;
         m.Stand_Value();
@@ -223,13 +359,17 @@ private slots:
         QVERIFY(m.setValue(u"HScroll3_30", 400));    // 514
         const auto items = *m.encode();
         const QList<RegisterWrite> expected{{24, 90}, {119, 12849}, {514, 400}};
-        QCOMPARE(changedRegisters(items, defaults(), Coverage::all()), expected);
-        QVERIFY(changedRegisters(items, *m.image(), Coverage::all()).isEmpty());
-        // What the module cannot send back is written whatever it holds.
-        const QList<RegisterWrite> blind =
-            changedRegisters(items, *m.image(), Coverage::ofModule(16));
-        QCOMPARE(int(blind.size()), 12 + 21);
-        QCOMPARE(blind.first().parameter, 170);
+        QCOMPARE(changedRegisters(items, defaults()), expected);
+        QVERIFY(changedRegisters(items, *m.image()).isEmpty());
+        // What a version 1.6 module cannot send back is written where the file changes what
+        // a read leaves there: the edited 514 and 520 (a read shows 0), not 500 (a read of 0
+        // keeps its 1100: 0 is below the slider) nor the blanks of 170..181.
+        QByteArray shortModule = defaults();
+        for (int n : {170, 175, 181, 500, 514, 520})
+            setImageWord(shortModule, imageOffset(n), 0);
+        const QList<RegisterWrite> blind = changedRegisters(
+            items, moduleImageAsStored(shortModule, Coverage::ofModule(16), Language::English));
+        QCOMPARE(blind, (QList<RegisterWrite>{{24, 90}, {119, 12849}, {514, 400}, {520, 680}}));
     }
 
     void sheetGroupsByPage() {
@@ -261,6 +401,7 @@ private slots:
         r.registersWritten = 177;
         r.verification = "mismatch";
         r.mismatches = {"Threshold / Generator Over Volts: sent 250 V, found 264 V"};
+        r.mismatchParameters = {23};
         r.durationSeconds = 3.81249;
         const QByteArray line = trv::productionRecordLine(r);
         QVERIFY(line.endsWith('\n'));
@@ -284,6 +425,7 @@ private slots:
         QCOMPARE(o["registers_written"].toInt(), 177);
         QCOMPARE(o["verification"].toString(), "mismatch");
         QCOMPARE(o["mismatches"].toArray().size(), 1);
+        QCOMPARE(o["mismatch_parameters"].toArray(), QJsonArray{23});
         QCOMPARE(o["result"].toString(), "failed");
         QCOMPARE(o["duration_s"].toDouble(), 3.812);
         r.moduleVersion.reset();

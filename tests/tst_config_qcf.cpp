@@ -197,7 +197,9 @@ private slots:
         const test::CtlRun ctl = test::runCtl({"load", in, "-o", out}, {}, 30000);
         QVERIFY(ctl.finished);
         QCOMPARE(ctl.code, 1);
-        QCOMPARE(ctl.err, "trv572ctl: " + in + ": field 150 is out of 0..65535; nothing loaded\n");
+        QCOMPARE(ctl.err, "trv572ctl: " + in +
+                              ": field 150 (parameter 150: SMS / Telephone number #4) is out of "
+                              "0..65535; nothing loaded\n");
         QVERIFY(!QFile::exists(out));
     }
 

@@ -1,5 +1,6 @@
 // Reading and writing the whole configuration against the virtual module.
 #include "config/config_changes.h"
+#include "config/config_sources.h"
 #include "config/config_image.h"
 #include "config/config_model.h"
 #include "config/config_transfer.h"
@@ -253,7 +254,8 @@ private slots:
             const ConfigReadResult read = readConfigImage(*m_link, 1);
             QCOMPARE(read.outcome, ConfigReadResult::Outcome::Ok);
             for (const RegisterWrite &w :
-                 changedRegisters(*items, read.image, Coverage::ofModule(20)))
+                 changedRegisters(*items, moduleImageAsStored(read.image, Coverage::ofModule(20),
+                                                          Language::English)))
                 all << QStringLiteral("%1=%2").arg(w.parameter).arg(w.value);
             QVERIFY(all.size() > failing);
             index = failing;
@@ -333,7 +335,8 @@ private slots:
         if (changedOnly) {
             const ConfigReadResult read = readConfigImage(*m_link, 1);
             for (const RegisterWrite &w :
-                 changedRegisters(*items, read.image, Coverage::ofModule(20)))
+                 changedRegisters(*items, moduleImageAsStored(read.image, Coverage::ofModule(20),
+                                                          Language::English)))
                 all << QStringLiteral("%1=%2").arg(w.parameter).arg(w.value);
             index = at;
             repliesBefore = 4;

@@ -3,6 +3,7 @@
 #include "config/config_changes.h"
 #include "config/config_image.h"
 #include "config/config_model.h"
+#include "config/parameter_table.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
 #include "in_process_modules.h"
@@ -178,15 +179,27 @@ private slots:
         QVERIFY(writesOf(*m_sim).isEmpty());
     }
 
-    // Below 1.7 nothing says what 170..181 and the 60 Hz set hold: they are written.
+    // Below 1.7 the module sends no 170..181 and no 60 Hz set: they are written where the
+    // configuration differs from what a read of it shows (0 on a slider that takes 0, the
+    // blanks of an empty description), and the verification compares what it can.
     void changedOnlyOnAShortModule() {
         startSim(16);
         const ChangedWriteResult first = writeChangedOnly(*m_link, items(), 1, Language::English);
         QCOMPARE(first.outcome, ChangedWriteResult::Outcome::Completed);
         writesOf(*m_sim);
         const ChangedWriteResult r = writeChangedOnly(*m_link, items(), 1, Language::English);
-        QCOMPARE(r.registersWritten, 12 + 21);
-        QCOMPARE(writesOf(*m_sim).first(), QString("170=8224"));
+        QStringList expected;
+        for (const ConfigModel::EncodedItem &item : items()) {
+            const ParameterRow &row = *parameterRow(item.parameter);
+            if (item.parameter >= SixtyHzFirstParameter && row.min == 0 && item.values[0] != 0)
+                expected << QStringLiteral("%1=%2").arg(item.parameter).arg(item.values[0]);
+        }
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(writesOf(*m_sim), expected);
+        QCOMPARE(r.registersWritten, int(expected.size()));
+        const VerifyResult v = verifyConfig(*m_link, 1, r.expectedImage, Language::English);
+        QCOMPARE(v.outcome, VerifyResult::Outcome::Match);
+        QCOMPARE(v.unreadable(), 12 + 21);
     }
 
     void changedOnlyStops_data() {

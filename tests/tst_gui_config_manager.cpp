@@ -255,7 +255,8 @@ private slots:
     {
         QFETCH(bool, changesOnly);
         openMain();
-        // Every value differs from the module's: a write of changes has all 177 to do.
+        // Every value differs from the module's: a write of changes has 176 to do. The module
+        // type is always written as 21, whatever the module holds, so it is never a change.
         if (changesOnly) {
             const auto items = *model().encode();
             for (const auto &item : items)
@@ -292,12 +293,13 @@ private slots:
         QCOMPARE(texts.size(), 2);
         QCOMPARE(texts[0], QString("Do you make sure to exit?"));
         const auto said = QRegularExpression(
-                              "^Interrupted after (\\d+) of 177 registers: the module now holds a "
-                              "mixed configuration; write it again \\(\"Write changes only\" is "
+                              "^Interrupted after (\\d+) of (\\d+) registers: the module now holds "
+                              "a mixed configuration; write it again \\(\"Write changes only\" is "
                               "fastest\\)\\.$")
                               .match(texts[1]);
         QVERIFY2(said.hasMatch(), qPrintable(texts[1]));
         const int written = said.captured(1).toInt();
+        QCOMPARE(said.captured(2).toInt(), changesOnly ? 176 : 177);
         QVERIFY(written > 0 && written < 177);
         QCOMPARE(writesOf(*m_sim).size(), written);
     }
@@ -361,18 +363,29 @@ private slots:
     void badFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("said"); // after the file's path
         QByteArray good = "TRV5720000" + QByteArray("00011").repeated(203);
         QByteArray negative = good;
         negative.replace(10 + 5 * 23, 5, "-0001");
         QByteArray tooBig = good;
         tooBig.replace(10 + 5 * 2, 5, "65536");
-        QTest::newRow("another model") << QByteArray("XYZ5720000") + good.mid(10);
-        QTest::newRow("field 23 is -0001") << negative;
-        QTest::newRow("field 2 is 65536") << tooBig;
+        QTest::newRow("another model") << QByteArray("XYZ5720000") + good.mid(10) << "Error"
+                                       << "Load in the mistake doCument!      ";
+        QTest::newRow("field 23 is -0001")
+            << negative << "Value out of range"
+            << ": field 23 (parameter 23: Threshold / Generator Over Volts) is out of 0..65535; "
+               "nothing loaded";
+        QTest::newRow("field 2 is 65536")
+            << tooBig << "Value out of range"
+            << ": field 2 (parameter 2: Inputs/Outputs / Input 5: Function) is out of 0..65535; "
+               "nothing loaded";
     }
     void badFilesChangeNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, said);
         openMain();
         const QString file = m_dir->filePath("bad.Qcf");
         QFile f(file);
@@ -384,8 +397,9 @@ private slots:
         const QString label = fileLabel();
         Messages messages;
         QTest::mouseClick(m_main->configManager->Load_Command, Qt::LeftButton);
-        QCOMPARE(messages.texts(), QStringList{"Load in the mistake doCument!      "});
-        QCOMPARE(messages.seen[0].title, QString("Error"));
+        QCOMPARE(messages.texts(),
+                 QStringList{said.startsWith(':') ? file + said : said});
+        QCOMPARE(messages.seen[0].title, title);
         QCOMPARE(model().value(u"Gens_OV_HScroll"), 321);
         QCOMPARE(fileLabel(), label);
     }

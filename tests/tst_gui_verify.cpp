@@ -1,6 +1,8 @@
 // " Config Manager ": verification after a write, writing the changes only, the Compare
 // window and the service report, through the real main window against trv572-sim.
+#include "config/config_image.h"
 #include "config/config_model.h"
+#include "config/parameter_table.h"
 #include "config/qcf_file.h"
 #include "config_commands.h"
 #include "frm_compare.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -320,6 +323,107 @@ private slots:
         QCOMPARE(w->CompareSummary_Label->text(),
                  QString("Cannot compare: no reply to the version read"));
         w->close();
+    }
+
+    // The factory module holds its empty texts as zeros: read, it equals the pages, a write
+    // of the changes sends nothing, and Compare shows a text as text, both values in view.
+    void readModuleEqualsThePages() {
+        openMain();
+        Messages messages;
+        QTest::mouseClick(page().Read_Command, Qt::LeftButton);
+        writes();
+        QTest::mouseClick(page().WriteChanged_Command, Qt::LeftButton);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(messages.texts().last(),
+                 QString("The module already holds this configuration: nothing was written."));
+        QVERIFY(model().setText(u"Text1_0", "5550123")); // telephone number 1
+        QTest::mouseClick(page().Compare_Command, Qt::LeftButton);
+        FrmCompare *w = openCompareWindow();
+        QVERIFY(w);
+        QTest::mouseClick(w->CompareRun_Command, Qt::LeftButton);
+        QCOMPARE(w->CompareSummary_Label->text(),
+                 QString("1 of 114 parameters differs; it is listed first."));
+        QTableWidget *t = w->Compare_Table;
+        QCOMPARE(t->item(0, FrmCompare::AColumn)->text(), QString("\"\""));
+        QCOMPARE(t->item(0, FrmCompare::BColumn)->text(), QString("\"5550123\""));
+        const QHeaderView *header = t->horizontalHeader();
+        QVERIFY2(header->sectionViewportPosition(FrmCompare::BColumn) +
+                         header->sectionSize(FrmCompare::BColumn) <=
+                     t->viewport()->width(),
+                 "the B column is out of view");
+        QVERIFY(header->sectionSize(FrmCompare::AColumn) > 0);
+        w->close();
+        QTest::mouseClick(page().WriteChanged_Command, Qt::LeftButton);
+        // The four registers that hold "5550123 "; the zeros after it already read as blanks.
+        QCOMPARE(writes(), (QStringList{"108=13621", "109=12341", "110=12849", "111=8243"}));
+    }
+
+    // A verification belongs to the module it read back: what is shown afterwards says
+    // it is not for it, in the window and in the report.
+    void verificationBelongsToItsModule_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("read, en") << "English"
+                                  << "read"
+                                  << "Not verified: a module was read after the last verification";
+        QTest::newRow("read, zh") << "Chinese"
+                                  << "read"
+                                  << "未校验：上次校验（";
+        QTest::newRow("address") << "English"
+                                 << "address"
+                                 << "Not verified: another port or module address was chosen";
+        QTest::newRow("file, zh") << "Chinese"
+                                  << "file"
+                                  << "之后载入了配置文件";
+    }
+    void verificationBelongsToItsModule() {
+        QFETCH(QString, language);
+        QFETCH(QString, action);
+        QFETCH(QString, said);
+        openMain(language);
+        Messages messages;
+        const QString file = m_dir->filePath("unit.Qcf");
+        const QString html = m_dir->filePath("unit.html");
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        QTest::mouseClick(page().Save_Command, Qt::LeftButton);
+        QTest::mouseClick(page().Write_Command, Qt::LeftButton);
+        const QString verified = page().Verify_Label->text();
+        QVERIFY(m_main->session().lastVerification());
+        if (action == "read")
+            QTest::mouseClick(page().Read_Command, Qt::LeftButton);
+        else if (action == "file")
+            QTest::mouseClick(page().Load_Command, Qt::LeftButton);
+        else
+            QVERIFY(model().setValue(controlsOf(*parameterRow(AddressParameter))[1], 5));
+        // The same configuration is shown: only the module or its source changed.
+        QVERIFY2(page().Verify_Label->text().contains(said),
+                 qPrintable(page().Verify_Label->text()));
+        QVERIFY(page().Verify_Label->text() != verified);
+        ConfigCommands::setFileDialog([&](bool) { return html; });
+        QTest::mouseClick(page().Report_Command, Qt::LeftButton);
+        QFile f(html);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.contains(said.toHtmlEscaped()), qPrintable(text.left(2000)));
+        QVERIFY(!text.contains(language == "English" ? "Verified" : "校验通过"));
+    }
+
+    // A field out of range names the field and its range, not a wrong file.
+    void loadNamesTheFieldOutOfRange() {
+        openMain();
+        const QString file = m_dir->filePath("far.Qcf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("TRV5720000" + QByteArray("00011").repeated(23) + "70000" +
+                QByteArray("00011").repeated(179));
+        f.close();
+        ConfigCommands::setFileDialog([&](bool) { return file; });
+        Messages messages;
+        QTest::mouseClick(page().Load_Command, Qt::LeftButton);
+        QCOMPARE(messages.texts(),
+                 QStringList{file + ": field 23 (parameter 23: Threshold / Generator Over Volts) "
+                                    "is out of 0..65535; nothing loaded"});
     }
 
     void reportCarriesTheLastVerification() {

@@ -3,6 +3,7 @@
 // entry, the re-synchronising tick that enters the activity again, a page changed while
 // an entry waits, the port choice, the address and version it keeps, and its signals.
 #include "config/config_model.h"
+#include "config/qcf_file.h"
 #include "in_process_modules.h"
 #include "link/serial_link.h"
 #include "monitor/poll_cycle.h"
@@ -266,6 +267,55 @@ private slots:
         QCOMPARE(m_session->writeChangedConfiguration(*items).outcome,
                  ChangedWriteResult::Outcome::Refused);
         QCOMPARE(m_sim->control("writes"), QString("ok"));
+    }
+
+    // One last verification for every view; what the technician does next may leave it
+    // behind, and then it speaks for the module it read, not for what is shown.
+    void verificationIsLeftBehind_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("stale"); // VerificationStale
+        QTest::addColumn<QString>("said");
+        QTest::newRow("read") << "read" << int(VerificationStale::ModuleRead)
+                              << "Not verified: a module was read after the last verification (";
+        QTest::newRow("another port") << "port" << int(VerificationStale::PortChanged)
+                                      << "Not verified: another port or module address";
+        QTest::newRow("another address") << "address" << int(VerificationStale::AddressChanged)
+                                         << "Not verified: another port or module address";
+        QTest::newRow("file") << "file" << int(VerificationStale::FileLoaded)
+                              << "Not verified: a configuration file was loaded after";
+        QTest::newRow("the same port") << "same port" << int(VerificationStale::No) << "Verified";
+    }
+    void verificationIsLeftBehind() {
+        QFETCH(QString, action);
+        QFETCH(int, stale);
+        QFETCH(QString, said);
+        startSim();
+        QVERIFY(m_session->openPort());
+        const QByteArray sent = *m_session->config().image();
+        const ConfigWriteResult written = m_session->writeConfiguration();
+        QCOMPARE(written.outcome, ConfigWriteResult::Outcome::Completed);
+        QSignalSpy changed(m_session.get(), &ServiceSession::verificationChanged);
+        QCOMPARE(m_session->verifyConfiguration(sent).outcome, VerifyResult::Outcome::Match);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(m_session->verificationText(sent).startsWith("Verified: all 177"));
+        if (action == "read")
+            QVERIFY(m_session->readConfiguration());
+        else if (action == "port")
+            m_session->setPort(QStringLiteral("COM2"));
+        else if (action == "same port")
+            m_session->setPort(QStringLiteral("COM1"));
+        else if (action == "address")
+            m_session->setModuleAddress(5);
+        else
+            QCOMPARE(m_session->loadConfigurationFile(*SaveConfigVal1(m_session->config())).result,
+                     QcfLoadResult::Loaded);
+        QCOMPARE(int(m_session->lastVerification()->stale), stale);
+        QCOMPARE(changed.size(), stale ? 2 : 1);
+        const QString text = m_session->verificationText(sent);
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+        // A write without a proof leaves none.
+        m_session->forgetVerification();
+        QCOMPARE(m_session->verificationText(sent), QString("Not verified"));
     }
 
     // Inputs 3 and 4 start digital; only a change of their use is signalled.

@@ -38,7 +38,7 @@ int runReport(const Options &options, const QStringList &args) {
     info.time = QDateTime::currentDateTime();
     // A report of its own proves nothing; write-config --verify --report carries the proof.
     info.verification = app::tx("verify.notRun", lang);
-    const QString html = report::reportHtml(source.image, source.coverage, info);
+    const QString html = report::reportHtml(source.registers, source.coverage, info);
     Failure failure;
     const std::optional<QByteArray> bytes = report::renderReport(format, html, &failure);
     if (!bytes)

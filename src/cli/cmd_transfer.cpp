@@ -1,21 +1,13 @@
 // Reading and writing the module's configuration, and configuration files.
 #include "cli.h"
 #include "config/config_model.h"
+#include "config/config_sources.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
 #include "config/qcf_file.h"
 
 namespace trv::cli {
 namespace {
-
-QString loadFailure(const QString &path, const QcfLoad &load)
-{
-    if (load.result == QcfLoadResult::WrongFile)
-        return QStringLiteral("%1 is not a TRV572 configuration file").arg(fileLabel(path));
-    return QStringLiteral("%1: field %2 is out of 0..65535; nothing loaded")
-        .arg(fileLabel(path))
-        .arg(load.field);
-}
 
 bool loadInto(ConfigModel &model, const QString &path, QString *error)
 {
@@ -24,7 +16,7 @@ bool loadInto(ConfigModel &model, const QString &path, QString *error)
         return false;
     const QcfLoad load = LoadConfigVal1(model, text);
     if (load.result != QcfLoadResult::Loaded) {
-        *error = loadFailure(path, load);
+        *error = fileLoadFailure(fileLabel(path), load, Language::English);
         return false;
     }
     return true;

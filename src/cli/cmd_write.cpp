@@ -87,7 +87,8 @@ public:
 
 private:
     // Ends the command: the record (if asked) is written whatever happened.
-    int finish(int code, const QString &error = {});
+    // The record keeps English (recorded), the console the --lang text (error).
+    int finish(int code, const QString &error = {}, const QString &recorded = {});
     ConfigWriteHooks hooks(cmdline::Progress &progress);
     bool writeFull();
     bool writeChanges(const QList<ConfigModel::EncodedItem> &items);
@@ -100,6 +101,8 @@ private:
     ProductionRecord m_record;
     QElapsedTimer m_clock;
     QString m_failure;
+    QString m_recordedFailure; // m_failure in English, when --lang made it another language
+    QByteArray m_expected;     // what the module should hold after a write of changes
     std::optional<VerifyResult> m_verified;
     // Installed once the file is read: a Ctrl+C while a file is awaited on standard input
     // ends the program as usual.
@@ -114,12 +117,12 @@ ConfigWriteHooks WriteRun::hooks(cmdline::Progress &progress) {
     return hooks;
 }
 
-int WriteRun::finish(int code, const QString &error) {
+int WriteRun::finish(int code, const QString &error, const QString &recorded) {
     if (m_interrupted)
         code = m_stop->exitCode();
     m_record.ok = code == ExitOk;
     m_record.interrupted = m_interrupted;
-    m_record.error = error;
+    m_record.error = recorded.isEmpty() ? error : recorded;
     m_record.durationSeconds = m_clock.nsecsElapsed() / 1e9;
     if (!error.isEmpty())
         fail(error);
@@ -217,6 +220,7 @@ bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
     case O::Completed:
         break;
     }
+    m_expected = result.expectedImage;
     for (const ConfigDiffRow &row : result.before.differing())
         note("write: " + diffLine(row));
     note(result.changed.isEmpty()
@@ -234,7 +238,10 @@ bool WriteRun::verify(const QByteArray &sent) {
     m_record.verification = verifyKeyword(v);
     if (v.version)
         m_record.moduleVersion = v.version;
+    // A record reads the same whatever --lang the station uses.
     m_record.mismatches = verifyMismatchLines(v, Language::English);
+    for (const ConfigDiffRow &row : v.diff.differing())
+        m_record.mismatchParameters << row.parameter;
     // What differs is the failure itself: it shows even when notes are hidden.
     const bool proven = v.outcome == VerifyResult::Outcome::Match;
     for (const QString &line : verifyMismatchLines(v, lang)) {
@@ -245,8 +252,11 @@ bool WriteRun::verify(const QByteArray &sent) {
     }
     if (!proven) {
         m_failure = verifySummary(v, lang);
-        if (v.outcome == VerifyResult::Outcome::ReadFailed)
+        m_recordedFailure = verifySummary(v, Language::English);
+        if (v.outcome == VerifyResult::Outcome::ReadFailed) {
             m_failure += faultDetail(m_session.link(), v.readOutcome);
+            m_recordedFailure += faultDetail(m_session.link(), v.readOutcome);
+        }
         return false;
     }
     note("verify: " + verifySummary(v, lang));
@@ -262,9 +272,11 @@ bool WriteRun::saveReport(const QByteArray &image, const Coverage &coverage, QSt
     info.address = m_verified ? m_verified->address : m_options.address;
     info.port = m_session.portText();
     info.time = QDateTime::currentDateTime();
-    info.verification =
-        m_verified ? verifySummary(*m_verified, lang) : app::tx("verify.notRun", lang);
-    info.verified = m_verified;
+    info.verification = m_session.verificationText({});
+    // The verification's rows, when it speaks for what this run wrote.
+    if (const auto &last = m_session.lastVerification();
+        last && last->stale == VerificationStale::No)
+        info.verified = last->result;
     const QString html = report::reportHtml(image, coverage, info);
     Failure failure;
     const std::optional<QByteArray> bytes =
@@ -322,8 +334,11 @@ int WriteRun::run() {
         note("write: the stop came after the last register; the verification goes on (Ctrl+C "
              "again ends at once)");
     const QByteArray sent = ConfigModel::imageOf(*items);
-    // Changes only is proven always: it rests on a read that may have raced a change.
-    const bool proven = !(m_args.verify || m_args.changedOnly) || verify(sent);
+    // Changes only is proven always: it rests on a read that may have raced a change. Its
+    // registers are compared as the module should hold them: what was read with the
+    // changes over it.
+    const bool proven =
+        !(m_args.verify || m_args.changedOnly) || verify(m_args.changedOnly ? m_expected : sent);
     if (!m_args.report.isEmpty()) {
         // The sheet shows what the module was found to hold, else what was sent.
         const bool readBack = m_verified && !m_verified->found.isEmpty();
@@ -333,7 +348,7 @@ int WriteRun::run() {
         note("write: report saved in " + m_args.report);
     }
     if (!proven)
-        return finish(ExitFailed, m_failure);
+        return finish(ExitFailed, m_failure, m_recordedFailure);
     return finish(ExitOk);
 }
 

@@ -26,18 +26,25 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
                     *error += " (" + linkFaultText(m_session->link().lastFault()) + ")";
                 return false;
             }
-            m_module = SourceConfig{name,         app::tx("report.sourceModule", lang),
-                                    read.image,   Coverage::ofModule(*read.version),
-                                    read.version, int(m_session->moduleAddress()),
+            const Coverage coverage = Coverage::ofModule(*read.version);
+            m_module = SourceConfig{name,
+                                    app::tx("report.sourceModule", lang),
+                                    moduleImageAsStored(read.image, coverage, lang),
+                                    read.image,
+                                    coverage,
+                                    read.version,
+                                    int(m_session->moduleAddress()),
                                     m_session->portText()};
         }
         *out = *m_module;
         return true;
     }
     if (name == QLatin1String("defaults")) {
+        const QByteArray defaults = defaultConfigImage(lang);
         *out = SourceConfig{name,
                             app::tx("report.sourceDefaults", lang),
-                            defaultConfigImage(lang),
+                            defaults,
+                            defaults,
                             Coverage::all(),
                             std::nullopt,
                             std::nullopt,
@@ -57,6 +64,7 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
         name,
         app::tx("report.sourceFile", lang)
             .arg(name == QLatin1String("-") ? fileLabel(name) : QFileInfo(name).fileName()),
+        *image,
         *image,
         Coverage::all(),
         std::nullopt,

@@ -14,9 +14,10 @@ namespace trv::cli {
 // A configuration named on the command line: a .Qcf file, "module" (read now) or
 // "defaults".
 struct SourceConfig {
-    QString name;  // as given
-    QString label; // for reports: "the module", "the file x.Qcf", ...
-    QByteArray image;
+    QString name;     // as given
+    QString label;    // for reports: "the module", "the file x.Qcf", ...
+    QByteArray image; // as a file stores it: a module's registers as a read and a save keep them
+    QByteArray registers; // as the source holds them: a module's registers as read
     Coverage coverage;
     std::optional<int16_t> version; // module only
     std::optional<int> address;     // module only

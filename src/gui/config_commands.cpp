@@ -2,6 +2,7 @@
 
 #include "config/config_changes.h"
 #include "config/config_model.h"
+#include "config/config_sources.h"
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
 #include "config_report.h"
@@ -102,6 +103,8 @@ ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
             &ConfigCommands::Compare_Command_Click);
     connect(m_page.Report_Command, &QPushButton::clicked, this,
             &ConfigCommands::Report_Command_Click);
+    connect(&m_session, &ServiceSession::verificationChanged, this,
+            &ConfigCommands::showVerification);
 }
 
 void ConfigCommands::setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
@@ -239,7 +242,7 @@ void ConfigCommands::Write_Command_Click()
     }
     if (m_page.Verify_Check->isChecked()) {
         // Only a proven write is reported as done.
-        if (!verifyWritten(result.sentImage))
+        if (!verifyWritten(result.sentImage, result.sentImage))
             return;
     } else {
         forgetVerification();
@@ -254,32 +257,30 @@ void ConfigCommands::showWritten()
     centreOnScreen(&reminder);
     reminder.exec();
     // A module that cannot send everything back is said so, not passed over.
-    if (m_lastVerification && m_lastVerification->unreadable() > 0)
+    const std::optional<LastVerification> &last = m_session.lastVerification();
+    if (last && last->result.unreadable() > 0)
         showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
-                              verifySummary(*m_lastVerification, lang), QMessageBox::Ok});
+                              verifySummary(last->result, lang), QMessageBox::Ok});
 }
 
 void ConfigCommands::forgetVerification()
 {
-    m_lastVerification.reset();
-    m_verifiedImage.clear();
-    showVerification(app::tx("verify.notRun", m_session.language()));
+    m_session.forgetVerification();
 }
 
-void ConfigCommands::showVerification(const QString &text)
+void ConfigCommands::showVerification()
 {
-    m_page.Verify_Label->setText(text);
+    const std::optional<LastVerification> &last = m_session.lastVerification();
+    // The label states the proof as it was made; a later edit shows in the report.
+    m_page.Verify_Label->setText(
+        m_session.verificationText(last ? last->configuration : QByteArray()));
 }
 
-bool ConfigCommands::verifyWritten(const QByteArray &sent, const QString &prefix)
+bool ConfigCommands::verifyWritten(const QByteArray &sent, const QByteArray &configuration,
+                                   const QString &prefix)
 {
     const Language lang = m_session.language();
-    const VerifyResult v = m_session.verifyConfiguration(sent);
-    m_verifiedAt = QDateTime::currentDateTime();
-    m_verifiedImage = sent;
-    m_lastVerification = v;
-    const QString when = m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    showVerification(QStringLiteral("%1%2 (%3)").arg(prefix, verifySummary(v, lang), when));
+    const VerifyResult v = m_session.verifyConfiguration(sent, configuration, prefix);
     switch (v.outcome) {
     case VerifyResult::Outcome::Match:
         return true;
@@ -367,7 +368,9 @@ void ConfigCommands::WriteChanged_Command_Click()
     const QString what = result.changed.isEmpty()
                              ? app::tx("msg.changedNothing", lang)
                              : app::tx("msg.changedWritten", lang).arg(result.registersWritten);
-    if (!verifyWritten(result.sentImage, what + u' '))
+    // The registers are compared as the module should hold them now; the proof is for
+    // the configuration of the pages.
+    if (!verifyWritten(result.expectedImage, result.sentImage, what + u' '))
         return;
     if (result.changed.isEmpty())
         showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
@@ -408,7 +411,11 @@ void ConfigCommands::Compare_Command_Click()
         const std::optional<ConfigReadResult> read = readModule(why);
         if (!read)
             return std::nullopt;
-        return CompareSide{read->image, Coverage::ofModule(*read->version)};
+        // The module as a read and a save would store it: a value only coded otherwise
+        // is no difference.
+        const Coverage coverage = Coverage::ofModule(*read->version);
+        return CompareSide{moduleImageAsStored(read->image, coverage, m_session.language()),
+                           coverage};
     };
     sources.controls = [this](QString *why) -> std::optional<CompareSide> {
         Failure error;
@@ -451,17 +458,11 @@ void ConfigCommands::saveReport(const QString &path)
     info.address = m_session.moduleAddress();
     info.port = m_session.portText();
     info.time = QDateTime::currentDateTime();
-    // A proof holds only for the configuration it proved.
-    if (!m_lastVerification)
-        info.verification = app::tx("verify.notRun", lang);
-    else if (m_verifiedImage != *image)
-        info.verification = app::tx("verify.stale", lang);
-    else {
-        info.verification = QStringLiteral("%1 (%2)").arg(
-            verifySummary(*m_lastVerification, lang),
-            m_verifiedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        info.verified = m_lastVerification;
-    }
+    info.verification = m_session.verificationText(*image);
+    // Its rows only while it speaks for what is shown.
+    if (const auto &last = m_session.lastVerification();
+        last && last->stale == VerificationStale::No && last->configuration == *image)
+        info.verified = last->result;
     const QString html = report::reportHtml(*image, Coverage::all(), info);
     // The window has the graphical part of Qt: it prints a PDF itself.
     const std::optional<QByteArray> bytes = report::formatOf(path) == report::Format::Pdf
@@ -568,11 +569,16 @@ void ConfigCommands::loadFile(const QString &path)
                                QMessageBox::Ok});
         return;
     }
-    const QcfLoad load = LoadConfigVal1(m_session.config(), text);
-    if (load.result != QcfLoadResult::Loaded) {
-        // Also for a field out of range: the label keeps naming what is really loaded.
+    const QcfLoad load = m_session.loadConfigurationFile(text);
+    // The label keeps naming what is really loaded.
+    if (load.result == QcfLoadResult::WrongFile) {
         showMessage(window(), {QMessageBox::Information, app::tx("title.wrongFile", lang),
                               app::tx("msg.wrongFile", lang), QMessageBox::Ok});
+        return;
+    }
+    if (load.result == QcfLoadResult::FieldOutOfRange) {
+        showMessage(window(), {QMessageBox::Warning, app::tx("title.fieldOutOfRange", lang),
+                               fileLoadFailure(path, load, lang), QMessageBox::Ok});
         return;
     }
     m_page.FileLoad_Label->setText(QFileInfo(path).fileName());

@@ -68,8 +68,11 @@ private:
     void refuseUnstorable(const char *titleKey, const Failure &why);
     // Reads the written configuration back, shows the result and keeps it for reports;
     // true for a match. prefix leads the statement (what was written).
-    bool verifyWritten(const QByteArray &sent, const QString &prefix = {});
-    void showVerification(const QString &text);
+    // configuration is what the pages held (what the proof is for).
+    bool verifyWritten(const QByteArray &sent, const QByteArray &configuration,
+                       const QString &prefix = {});
+    // Verify_Label follows the session's last verification.
+    void showVerification();
     void forgetVerification();
     // The hint of a complete write, and the note of a partial verification.
     void showWritten();
@@ -88,9 +91,6 @@ private:
     bool m_writing = false; // registers are being written
     bool m_stopWriting = false;
     std::function<void()> m_afterStop;
-    std::optional<VerifyResult> m_lastVerification;
-    QByteArray m_verifiedImage; // what the last verification proved
-    QDateTime m_verifiedAt;
 };
 
 } // namespace trv::gui

@@ -49,7 +49,14 @@ FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
     Compare_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Compare_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Compare_Table->verticalHeader()->hide();
-    Compare_Table->horizontalHeader()->setStretchLastSection(true);
+    // Both values stay in view: they share what the page and the caption leave, and a
+    // value too long for its column is elided with the whole of it in the tooltip.
+    QHeaderView *header = Compare_Table->horizontalHeader();
+    for (int c : {MarkColumn, PageColumn, ParameterColumn})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c : {AColumn, BColumn})
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    Compare_Table->setTextElideMode(Qt::ElideMiddle);
     Compare_Table->setWordWrap(false);
     CompareClose_Command = named<QPushButton>("CompareClose_Command", this);
 
@@ -135,16 +142,27 @@ void FrmCompare::showDiff(const ConfigDiff &diff, const QString &a, const QStrin
     const QString notHeld = app::tx("value.notCarried", m_lang);
     for (int r = 0; r < rows.size(); ++r) {
         const ConfigDiffRow &row = rows[r];
+        const ParameterRow *tableRow = parameterRow(row.parameter);
+        const bool isText = tableRow && tableRow->kind == ParamKind::Text;
+        // A text shows as text; its registers, when two alike texts differ there, go to
+        // the tooltip.
+        const auto value = [&](bool held, const DisplayValue &v) {
+            return !held ? notHeld : isText ? u'"' + v.text + u'"' : v.joined();
+        };
         const QString cells[] = {
             row.differs ? QStringLiteral("≠") : QString(),
             row.pageTitle,
             row.caption,
-            row.heldA ? row.a.joined() : notHeld,
-            row.heldB ? row.b.joined() : notHeld,
+            value(row.heldA, row.a),
+            value(row.heldB, row.b),
         };
+        const QString tips[] = {
+            {}, {}, {}, shownValue(row.parameter, row.a), shownValue(row.parameter, row.b)};
         for (int c = 0; c < 5; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, row.parameter);
+            if (c >= AColumn)
+                item->setToolTip(tips[c]);
             if (row.differs) {
                 item->setBackground(DifferingBackground);
                 QFont bold = item->font();
@@ -154,7 +172,6 @@ void FrmCompare::showDiff(const ConfigDiff &diff, const QString &a, const QStrin
             Compare_Table->setItem(r, c, item);
         }
     }
-    Compare_Table->resizeColumnsToContents();
     QString summary =
         diff.equal()
             ? app::tx("compare.equal", m_lang).arg(diff.comparedRegisters())

@@ -1,18 +1,19 @@
 #include "config_changes.h"
 
 #include "config_image.h"
+#include "config_sources.h"
 #include "link/requests.h"
 #include "link/serial_link.h"
 
 namespace trv {
 
 QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &items,
-                                      const QByteArray &image, const Coverage &coverage) {
+                                      const QByteArray &stored) {
     QList<RegisterWrite> out;
     for (const ConfigModel::EncodedItem &item : items) {
         for (qsizetype k = 0; k < item.values.size(); ++k) {
             const int n = item.parameter + int(k);
-            if (!coverage.carries(n) || imageWord(image, imageOffset(n)) != item.values[k])
+            if (imageWord(stored, imageOffset(n)) != item.values[k])
                 out << RegisterWrite{n, item.values[k]};
         }
     }
@@ -33,8 +34,12 @@ ChangedWriteResult writeChangedOnly(SerialLink &link, const QList<ConfigModel::E
         return result;
 
     const Coverage coverage = Coverage::ofModule(*read.version);
-    result.before = diffConfigs(read.image, coverage, result.sentImage, Coverage::all(), lang);
-    result.changed = changedRegisters(items, read.image, coverage);
+    const QByteArray stored = moduleImageAsStored(read.image, coverage, lang);
+    result.before = diffConfigs(stored, coverage, result.sentImage, Coverage::all(), lang);
+    result.changed = changedRegisters(items, stored);
+    result.expectedImage = read.image;
+    for (const RegisterWrite &w : result.changed)
+        setImageWord(result.expectedImage, imageOffset(w.parameter), w.value);
     const auto stopRequested = [&] { return hooks.stopRequested && hooks.stopRequested(); };
     for (qsizetype i = 0; i < result.changed.size(); ++i) {
         const RegisterWrite &w = result.changed[i];

@@ -24,10 +24,12 @@ struct RegisterWrite {
     friend bool operator==(const RegisterWrite &, const RegisterWrite &) = default;
 };
 
-// The registers of items (in write order) whose value differs from image, plus
-// those the module does not send back (coverage), since nothing says they agree.
+// The registers of items (in write order) whose value differs from stored, the module
+// as a read and a save would store it (moduleImageAsStored): a value only coded
+// otherwise is no change. Registers the module does not send back are compared with
+// what a read leaves there, so a file read from such a module changes none of them.
 QList<RegisterWrite> changedRegisters(const QList<ConfigModel::EncodedItem> &items,
-                                      const QByteArray &image, const Coverage &coverage);
+                                      const QByteArray &stored);
 
 struct ChangedWriteResult {
     enum class Outcome {
@@ -43,8 +45,11 @@ struct ChangedWriteResult {
     Outcome outcome = Outcome::ReadFailed;
     ConfigReadResult::Outcome readOutcome = ConfigReadResult::Outcome::PortFailed;
     std::optional<int16_t> version;
-    ConfigDiff before;            // the module (a) against what is to be written (b)
+    ConfigDiff before;            // the module as stored (a) against what is to be written (b)
     QList<RegisterWrite> changed; // what had to be written, in write order
+    // What the module should hold once the changes landed: its registers as read with
+    // the changed ones over them. A verification compares the registers with this.
+    QByteArray expectedImage;
     int registersWritten = 0;
     int failedParameter = -1;
     Failure error;        // why it was refused or collided

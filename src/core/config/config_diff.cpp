@@ -1,5 +1,6 @@
 #include "config_diff.h"
 
+#include "app/texts.h"
 #include "config_image.h"
 #include "config_transfer.h"
 
@@ -104,6 +105,39 @@ ConfigDiff diffConfigs(const QByteArray &a, const Coverage &coverA, const QByteA
         diff.rows << d;
     }
     return diff;
+}
+
+QList<RegisterDifference> registerDifferences(const QByteArray &a, const Coverage &coverA,
+                                              const QByteArray &b, const Coverage &coverB,
+                                              const ConfigDiff &byMeaning) {
+    QList<RegisterDifference> out;
+    for (const ParameterRow &row : parameterTable()) {
+        if (row.kind == ParamKind::Reserved)
+            continue;
+        const auto meaning = std::find_if(byMeaning.rows.begin(), byMeaning.rows.end(),
+                                          [&](const auto &r) { return r.parameter == row.number; });
+        const bool rowDiffers = meaning != byMeaning.rows.end() && meaning->differs;
+        for (int i = 0; i < row.registers; ++i) {
+            const int n = row.number + i;
+            const uint16_t va = imageWord(a, imageOffset(n)), vb = imageWord(b, imageOffset(n));
+            if (coverA.carries(n) && coverB.carries(n) && va != vb)
+                out << RegisterDifference{n, row.number, va, vb, !rowDiffers};
+        }
+    }
+    return out;
+}
+
+QString registerDifferenceLine(const RegisterDifference &d, Language lang) {
+    const ParameterCaption *c = parameterCaption(d.row);
+    QString line = app::tx("diff.registerLine", lang)
+                       .arg(c ? pageTitle(c->page, lang) : QString::number(d.row),
+                            c ? captionText(*c, lang) : QString())
+                       .arg(d.parameter)
+                       .arg(d.a)
+                       .arg(d.b);
+    if (d.sameMeaning)
+        line += app::tx("diff.sameMeaning", lang);
+    return line;
 }
 
 QString shownValue(int parameter, const DisplayValue &value) {

@@ -62,6 +62,23 @@ struct ConfigDiff {
 ConfigDiff diffConfigs(const QByteArray &a, const Coverage &coverA, const QByteArray &b,
                        const Coverage &coverB, Language lang);
 
+// One register whose values differ, both sides carrying it.
+struct RegisterDifference {
+    int parameter; // the register's parameter number
+    int row;       // the first parameter of its row (a text run is one row)
+    uint16_t a, b;
+    bool sameMeaning; // its row does not differ by meaning: only the coding does
+};
+
+// Registers of written parameters that both sides carry and that differ, in register
+// order. byMeaning is the diff of the same sources as files store them, which says
+// whether a register's row differs in value or only in coding.
+QList<RegisterDifference> registerDifferences(const QByteArray &a, const Coverage &coverA,
+                                              const QByteArray &b, const Coverage &coverB,
+                                              const ConfigDiff &byMeaning);
+// "Page / Caption: register N: A -> B", marked when only the coding differs.
+QString registerDifferenceLine(const RegisterDifference &d, Language lang);
+
 // A value for a line of text: texts quoted, the raw note after them.
 QString shownValue(int parameter, const DisplayValue &value);
 // "Page / Caption: A -> B" as one line.

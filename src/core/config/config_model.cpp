@@ -315,14 +315,15 @@ void ConfigModel::applyText(const ParameterRow &r, const QByteArray &image) {
     storeText(i, text);
 }
 
-bool ConfigModel::EditConfig_Value(const QByteArray &image) {
+bool ConfigModel::EditConfig_Value(const QByteArray &image, QList<int> *refused) {
     if (image.size() != ConfigImageSize)
         return false;
     for (const ParameterRow &r : parameterTable()) {
         if (r.kind == ParamKind::Text)
             applyText(r, image);
-        else if (r.kind != ParamKind::Reserved && r.coding != Coding::DescriptionLength)
-            applyRaw(r, imageWord(image, r.offset)); // a refused value changes nothing
+        else if (r.kind != ParamKind::Reserved && r.coding != Coding::DescriptionLength &&
+                 !applyRaw(r, imageWord(image, r.offset)) && refused)
+            *refused << r.number; // a refused value changes nothing
     }
     return true;
 }

@@ -85,9 +85,10 @@ public:
     // The 203 file fields: the same values, 0 for reserved parameters.
     std::optional<QList<uint16_t>> fileFields(Failure *error = nullptr);
     // Decodes a configuration image into the items, row by row. A value an item
-    // cannot take leaves it as it was and decoding goes on. False, changing
-    // nothing, for an image that is not 411 bytes.
-    bool EditConfig_Value(const QByteArray &image);
+    // cannot take leaves it as it was and decoding goes on (refused, when given,
+    // collects the first parameters of those rows). False, changing nothing, for an
+    // image that is not 411 bytes.
+    bool EditConfig_Value(const QByteArray &image, QList<int> *refused = nullptr);
 
 signals:
     void itemChanged(const QString &name);

@@ -26,6 +26,7 @@ VerifyResult verifyConfig(SerialLink &link, uint8_t address, const QByteArray &s
     if (read.outcome != ConfigReadResult::Outcome::Ok)
         return result;
     result.found = read.image;
+    result.sent = sent;
     result.coverage = Coverage::ofModule(*read.version);
     result.diff = diffConfigs(sent, Coverage::all(), read.image, result.coverage, lang);
     result.outcome =
@@ -76,7 +77,11 @@ QString verifySummary(const VerifyResult &result, Language lang) {
 
 QStringList verifyMismatchLines(const VerifyResult &result, Language lang) {
     QStringList lines;
-    for (const ConfigDiffRow &row : result.diff.differing())
+    const ConfigDiff diff =
+        result.found.isEmpty()
+            ? result.diff
+            : diffConfigs(result.sent, Coverage::all(), result.found, result.coverage, lang);
+    for (const ConfigDiffRow &row : diff.differing())
         lines << app::tx("verify.mismatchLine", lang)
                      .arg(row.pageTitle, row.caption, shownValue(row.parameter, row.a),
                           shownValue(row.parameter, row.b));

@@ -27,7 +27,8 @@ struct VerifyResult {
     ConfigReadResult::Outcome readOutcome = ConfigReadResult::Outcome::PortFailed;
     std::optional<int16_t> version;
     uint8_t address = 0; // where the read-back went
-    ConfigDiff diff;     // sent (a) against found (b)
+    ConfigDiff diff;     // sent (a) against found (b), in the session's language
+    QByteArray sent;     // the registers compared with what was found
     QByteArray found;    // the image read back (empty when the read failed)
     Coverage coverage;   // what of it the module sends back
 
@@ -50,7 +51,8 @@ QString readFailureText(ConfigReadResult::Outcome outcome, Language lang);
 // One sentence: the full match stated with its count, a partial match with what
 // could not be read and why, a mismatch with its count, or the read failure.
 QString verifySummary(const VerifyResult &result, Language lang);
-// "Page / Caption: sent X, found Y" for every differing parameter.
+// "Page / Caption: sent X, found Y" for every differing parameter, captions and values
+// in lang whatever language the diff was made in.
 QStringList verifyMismatchLines(const VerifyResult &result, Language lang);
 // "match", "partial-match", "mismatch" or "read-failed", for records.
 QString verifyKeyword(const VerifyResult &result);

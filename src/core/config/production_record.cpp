@@ -24,6 +24,10 @@ QByteArray productionRecordLine(const ProductionRecord &r) {
     o.insert(QStringLiteral("registers_written"), r.registersWritten);
     o.insert(QStringLiteral("verification"), r.verification);
     o.insert(QStringLiteral("mismatches"), QJsonArray::fromStringList(r.mismatches));
+    QJsonArray parameters;
+    for (int n : r.mismatchParameters)
+        parameters << n;
+    o.insert(QStringLiteral("mismatch_parameters"), parameters);
     o.insert(QStringLiteral("result"), r.ok            ? QStringLiteral("ok")
                                        : r.interrupted ? QStringLiteral("interrupted")
                                                        : QStringLiteral("failed"));

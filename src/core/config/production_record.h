@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,11 +22,12 @@ struct ProductionRecord {
     QByteArray fileSha256; // raw digest of the file's bytes
     QString mode;          // "full" or "changed-only"
     int registersWritten = 0;
-    QString verification;     // verifyKeyword(), or "not-requested"
-    QStringList mismatches;   // differing parameters, as verifyMismatchLines in English
-    bool ok = false;          // the whole command succeeded
-    bool interrupted = false; // stopped by a signal between two registers ("interrupted")
-    QString error;            // why it did not
+    QString verification;          // verifyKeyword(), or "not-requested"
+    QStringList mismatches;        // differing parameters, as verifyMismatchLines in English
+    QList<int> mismatchParameters; // their first parameter numbers, the same order
+    bool ok = false;               // the whole command succeeded
+    bool interrupted = false;      // stopped by a signal between two registers ("interrupted")
+    QString error;                 // why it did not
     double durationSeconds = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "service_session.h"
 
+#include "app/texts.h"
 #include "calibration/adjust_cycle.h"
 #include "config/config_model.h"
 #include "link/port_map.h"
@@ -80,7 +81,15 @@ int ServiceSession::acSystemPosition() const {
 }
 
 void ServiceSession::setModuleAddress(uint8_t address) {
+    if (address != m_link->moduleAddress())
+        leaveVerification(VerificationStale::AddressChanged);
     m_link->setModuleAddress(address);
+}
+
+void ServiceSession::setPort(const QString &entry) {
+    if (entry != m_port)
+        leaveVerification(VerificationStale::PortChanged);
+    m_port = entry;
 }
 
 bool ServiceSession::resyncPending() const {
@@ -122,7 +131,7 @@ void ServiceSession::closePort() {
 }
 
 PortState ServiceSession::choosePort(int comNo) {
-    m_port = comEntry(comNo);
+    setPort(comEntry(comNo));
     const PortState state = m_link->choosePort(comNo);
     if (state == PortState::Usable)
         m_sampleTimer->stop();
@@ -210,9 +219,18 @@ bool ServiceSession::readConfiguration(ConfigReadResult *result) {
     const bool ok =
         read.outcome == ConfigReadResult::Outcome::Ok && m_config->EditConfig_Value(read.image);
     m_link->clearInput();
+    if (ok)
+        leaveVerification(VerificationStale::ModuleRead);
     if (result)
         *result = read;
     return ok;
+}
+
+QcfLoad ServiceSession::loadConfigurationFile(const QByteArray &content) {
+    const QcfLoad load = LoadConfigVal1(*m_config, content);
+    if (load.result == QcfLoadResult::Loaded)
+        leaveVerification(VerificationStale::FileLoaded);
+    return load;
 }
 
 Failure ServiceSession::broadcastRefusal() const {
@@ -275,12 +293,59 @@ ServiceSession::writeChangedConfiguration(const QList<ConfigModel::EncodedItem> 
     return result;
 }
 
-VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent) {
+VerifyResult ServiceSession::verifyConfiguration(const QByteArray &sent,
+                                                 const QByteArray &configuration,
+                                                 const QString &note) {
     const VerifyResult result = verifyConfig(*m_link, moduleAddress(), sent, m_lang);
     if (result.version)
         recordVersion(*result.version);
     m_link->clearInput();
+    m_verification = LastVerification{result,
+                                      configuration.isEmpty() ? sent : configuration,
+                                      note,
+                                      m_port,
+                                      result.address,
+                                      QDateTime::currentDateTime(),
+                                      VerificationStale::No};
+    emit verificationChanged();
     return result;
+}
+
+void ServiceSession::forgetVerification() {
+    if (!m_verification)
+        return;
+    m_verification.reset();
+    emit verificationChanged();
+}
+
+void ServiceSession::leaveVerification(VerificationStale why) {
+    // The first reason stays: it is what the technician did first after the proof.
+    if (!m_verification || m_verification->stale != VerificationStale::No)
+        return;
+    m_verification->stale = why;
+    emit verificationChanged();
+}
+
+QString ServiceSession::verificationText(const QByteArray &shown) const {
+    if (!m_verification)
+        return app::tx("verify.notRun", m_lang);
+    const LastVerification &v = *m_verification;
+    const QString when = v.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    switch (v.stale) {
+    case VerificationStale::ModuleRead:
+        return app::tx("verify.staleRead", m_lang).arg(when);
+    case VerificationStale::PortChanged:
+    case VerificationStale::AddressChanged:
+        return app::tx("verify.stalePort", m_lang).arg(when);
+    case VerificationStale::FileLoaded:
+        return app::tx("verify.staleFile", m_lang).arg(when);
+    case VerificationStale::No:
+        break;
+    }
+    // A proof holds only for the configuration it proved.
+    if (!shown.isEmpty() && shown != v.configuration)
+        return app::tx("verify.stale", m_lang);
+    return QStringLiteral("%1%2 (%3)").arg(v.note, verifySummary(v.result, m_lang), when);
 }
 
 bool ServiceSession::digitalInputUse(int input) const {

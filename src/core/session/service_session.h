@@ -3,15 +3,18 @@
 #include "config/config_changes.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
+#include "config/qcf_file.h"
 #include "editing/language.h"
 #include "link/link_watch.h"
 #include "link/serial_link.h"
 #include "monitor/reading_schema.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QTimer;
 
@@ -25,6 +28,26 @@ class PollCycle;
 namespace calibration {
 class AdjustCycle;
 }
+
+// Why the last verification no longer speaks for what is shown.
+enum class VerificationStale {
+    No,
+    ModuleRead,  // a module was read into the configuration since
+    PortChanged, // another port was chosen since
+    AddressChanged,
+    FileLoaded,
+};
+
+// The last verification and what it was for. A view states it with verificationText().
+struct LastVerification {
+    VerifyResult result;
+    QByteArray configuration; // the configuration it proved (what the pages held)
+    QString note;             // what was written, leading the statement; may be empty
+    QString port;
+    uint8_t address = 0;
+    QDateTime time;
+    VerificationStale stale = VerificationStale::No;
+};
 
 // What the user is doing. Each activity has its page-entry rules:
 //   Idle         port closed, every timer stopped (configuration pages)
@@ -84,7 +107,7 @@ public:
 
     // --- the port ---
     // The port the activities open: a list entry ("COM3") or, from trv572ctl, a device path.
-    void setPort(const QString &entry) { m_port = entry; }
+    void setPort(const QString &entry);
     QString port() const { return m_port; }
     // Opens the chosen port unless one is open; false when it cannot be opened.
     bool openPort();
@@ -131,8 +154,21 @@ public:
     // Reads the module and writes only the registers of items that differ.
     ChangedWriteResult writeChangedConfiguration(const QList<ConfigModel::EncodedItem> &items,
                                                  const ConfigWriteHooks &hooks = {});
-    // Reads the configuration back and compares it with the image that was sent.
-    VerifyResult verifyConfiguration(const QByteArray &sent);
+    // Reads the configuration back and compares it with the image that was sent; it
+    // becomes the last verification, for configuration (sent when empty), led by note.
+    VerifyResult verifyConfiguration(const QByteArray &sent, const QByteArray &configuration = {},
+                                     const QString &note = {});
+    // Loads a configuration file into the model (LoadConfigVal1); a loaded file leaves
+    // the last verification behind.
+    QcfLoad loadConfigurationFile(const QByteArray &content);
+
+    // --- the last verification: one for the window, its reports and trv572ctl ---
+    const std::optional<LastVerification> &lastVerification() const { return m_verification; }
+    // A write that changed the module without a proof: no verification stands.
+    void forgetVerification();
+    // One line for the window and the reports: the statement with its time, or why there
+    // is none for shown (the configuration the view shows now).
+    QString verificationText(const QByteArray &shown) const;
 
     // --- inputs 3 and 4 ---
     // Whether input 3 or 4 serves as a digital input (true) or an analogue sender; both
@@ -155,12 +191,15 @@ signals:
     void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
     // Input 3 or 4 became a digital input again (digital) or now serves an analogue sender.
     void digitalInputUseChanged(int input, bool digital);
+    // The last verification was made, forgotten or left behind.
+    void verificationChanged();
 
 private:
     void enterActivity();
     void recordVersion(int version);
     ConfigWriteHooks withVersionRecorded(const ConfigWriteHooks &hooks);
     void updateLinkState();
+    void leaveVerification(VerificationStale why);
 
     Language m_lang;
     SerialLink *m_link;
@@ -182,6 +221,7 @@ private:
     bool m_input4Digital = true;
     QList<int> m_lineModules;
     bool m_echoGarbled = false;
+    std::optional<LastVerification> m_verification;
 };
 
 } // namespace trv

@@ -1,6 +1,6 @@
 // Reasons the core gives as values: each renders in both languages, the English stays what
 // trv572ctl and its scripts have always read, and the functions that fail say which reason.
-#include "app/failure.h"
+#include "base/failure.h"
 #include "config/config_model.h"
 #include "files/safe_file.h"
 #include "link/tcp_target.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/language.h"
+#include "base/language.h"
 #include "link/serial_link.h"
 #include "session/service_session.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "config/config_diff.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"

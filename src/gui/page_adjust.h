@@ -2,7 +2,7 @@
 
 #include "calibration/adjust_rows.h"
 #include "calibration/coefficient_math.h"
-#include "editing/language.h"
+#include "base/language.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "config/config_diff.h"
 #include "config/config_verify.h"
-#include "editing/language.h"
+#include "base/language.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "access_levels.h"
 #include "app_paths.h"
-#include "failure.h"
+#include "base/failure.h"
 #include "texts.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coefficient_math.h"
-#include "editing/language.h"
+#include "base/language.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "config_diff.h"
 #include "config_model.h"
 #include "config_transfer.h"
-#include "editing/language.h"
+#include "base/language.h"
 
 #include <QByteArray>
 #include <QList>

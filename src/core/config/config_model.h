@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/failure.h"
+#include "base/failure.h"
 
 #include "config_image.h"
-#include "editing/language.h"
+#include "base/language.h"
 #include "parameter_table.h"
 #include "text_codec.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config_diff.h"
-#include "editing/language.h"
+#include "base/language.h"
 #include "parameter_display.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/language.h"
+#include "base/language.h"
 #include "port_map.h"
 #include "serial_link.h"
 

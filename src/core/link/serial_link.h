@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "port_map.h"
 #include "traffic_log.h"
 #include "requests.h"

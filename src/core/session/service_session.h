@@ -4,7 +4,7 @@
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
 #include "config/qcf_file.h"
-#include "editing/language.h"
+#include "base/language.h"
 #include "link/link_watch.h"
 #include "link/serial_link.h"
 #include "monitor/reading_schema.h"

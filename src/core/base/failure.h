@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/language.h"
+#include "base/language.h"
 
 #include <QString>
 #include <QStringList>

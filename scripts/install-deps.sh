@@ -9,5 +9,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     cmake g++ make ccache pkg-config ca-certificates file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients \
-    appstream lintian desktop-file-utils \
+    appstream lintian desktop-file-utils bash-completion python3-jsonschema \
     xvfb xauth fonts-noto-cjk xdotool imagemagick poppler-utils >/dev/null

@@ -444,8 +444,9 @@ RegisterCommand monitor{
                             "print alarms on and off, state and mode changes and link losses "
                             "as they happen instead of the readings")} +
          mqttOptions(),
-     "json and csv carry every reading of the schema in the README under its key; a reading\n"
-     "the tick could not read is null (json) or empty (csv), never an old value. Every line\n"
+     "json and csv carry every reading of the schema (trv572ctl schema, installed as\n"
+     "/usr/share/trv572/trv572-readings.schema.json) under its key; a reading the tick\n"
+     "could not read is null (json) or empty (csv), never an old value. Every line\n"
      "carries the module's address; every event names it.\n"
      "Several modules on one line: --address 1,2,5 (or 1-4) polls each in turn over the one\n"
      "connection, a tick of each every interval; text prints a block per module headed\n"

@@ -38,6 +38,11 @@ std::span<const ReadingDef> readingSchema();
 // time, address and link: what every line carries before the readings (kind and source
 // mean nothing for them).
 std::span<const ReadingDef> lineKeys();
+// The values a text reading (or the line's "link") can take, "" included where the module
+// may leave it empty; empty for a free text such as a date.
+QStringList readingValues(QAnyStringView key);
+// The alarm keys of one list (shutdowns or warnings), in table order.
+QStringList alarmKeysOf(AlarmList list);
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
 

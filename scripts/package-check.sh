@@ -114,14 +114,15 @@ echo "package-check: installed programs run; version and configuration read from
 # both away, and nothing of the instance is left behind.
 if [ "$was_installed" -eq 0 ]; then
     wants=/etc/systemd/system/multi-user.target.wants/trv572-monitor@pkgcheck.service
-    state=/var/lib/systemd/deb-systemd-helper-enabled
     if ! systemctl enable trv572-monitor@pkgcheck.service >/dev/null 2>&1 || [ ! -L "$wants" ]; then
         mkdir -p "$(dirname "$wants")"
         ln -sf "$unit" "$wants"
     fi
-    deb-systemd-helper enable trv572-monitor@pkgcheck2.service
+    # As a package's postinst enables a unit (the helper works only inside dpkg's scripts).
+    DPKG_MAINTSCRIPT_PACKAGE=trv572 DPKG_MAINTSCRIPT_NAME=postinst \
+        deb-systemd-helper enable trv572-monitor@pkgcheck2.service 2>/dev/null || true
     test -L "$wants"
-    test -e "$state/multi-user.target.wants/trv572-monitor@pkgcheck2.service"
+    test -L "${wants%@*}@pkgcheck2.service"
     $SUDO apt-get remove -y -qq trv572 >/dev/null
     test ! -e "$unit"
     test -L "$wants" # disabled only on purge, as for any unit

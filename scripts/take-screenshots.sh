@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the metainfo's screenshots from the real window, started against trv572-sim as
-# run-with-sim.sh starts it, under Xvfb: packaging/screenshots/setup.png and live.png.
+# run-with-sim.sh starts it, under Xvfb: packaging/screenshots/config-manager.png and live.png.
 # Run it after a change to the window and commit the pictures (the metainfo's sizes are
 # read from them when configuring). Needs build/ (trv572, trv572-sim), xvfb-run, xdotool and
 # ImageMagick's import.
@@ -22,13 +22,25 @@ gui=""
 trap 'kill $gui $sim 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
 
-# A fresh home: no settings or passwords of the user in the pictures.
+# A fresh home and program directory: no pw.dat, so an empty password logs in as Engineer.
+mkdir -p "$work/home"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-    TRV572_PORTS="COM1=$link" LANG=C.UTF-8 build/bin/trv572 &
+    TRV572_HOME="$work/home" TRV572_PORTS="COM1=$link" LANG=C.UTF-8 build/bin/trv572 &
 gui=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$gui" | head -n 1)
-[ -n "$window" ] || { echo "take-screenshots: the window did not appear" >&2; exit 1; }
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+login=$(timeout 20 xdotool search --sync --onlyvisible --pid "$gui" | head -n 1)
+[ -n "$login" ] || { echo "take-screenshots: the login window did not appear" >&2; exit 1; }
+sleep 1
+# The login: "English" (the right-hand choice of the language box), then OK.
+xdotool mousemove --window "$login" 225 46 click 1
+sleep 0.5
+xdotool key --window "$login" Return
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$gui" 2>/dev/null | grep -vx "$login" | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "take-screenshots: the main window did not appear" >&2; exit 1; }
 
 # Waits until two pictures a second apart are the same: the window has settled.
 shoot() {
@@ -46,7 +58,7 @@ shoot() {
     echo "take-screenshots: $file"
 }
 
-shoot "$out/setup.png"
-# The live page is the last tab of the top row; Ctrl+Tab goes there from the setup page.
-xdotool key --window "$window" ctrl+shift+Tab
+# An Engineer lands on the Config Manager page; Remote supervision is two tabs on.
+shoot "$out/config-manager.png"
+xdotool key --window "$window" ctrl+Tab ctrl+Tab
 shoot "$out/live.png"

@@ -145,7 +145,8 @@ private slots:
         QVERIFY(installed.contains("\nports.conf\t" + dest + "/etc/trv572/ports.conf\n"));
         const auto writeFile = [](const QString &path, const QByteArray &text) {
             QFile f(path);
-            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   f.write(text) == text.size();
         };
         QVERIFY(writeFile(dest + "/usr/bin/ports.conf", "COM3=/dev/trv572-beside-program\n"));
         QVERIFY(writeFile(dest + "/etc/trv572/ports.conf", "COM3=/dev/trv572-system\n"));

@@ -7,7 +7,8 @@
 #     qt6-qpa-plugins (the tests' offscreen windows), qt6-translations-l10n (Qt's own
 #     buttons in Chinese, tested), fonts-noto-cjk (the Chinese captions, in the manual's
 #     pictures too)
-#   package: dpkg-dev and file (the library dependencies), appstream, lintian,
+#   package: dpkg-dev and file (the library dependencies), appstream, lintian, bash-completion
+#     (the completion checked), python3-jsonschema (the schema checked against its draft),
 #     desktop-file-utils (scripts/package-check.sh)
 #   metrics: qt6-httpserver-dev, which needs qt6-websockets-dev for its CMake files and does
 #     not pull it in; prometheus (promtool and a real server for the metrics tests)
@@ -23,4 +24,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \
-    fonts-noto-cjk appstream lintian desktop-file-utils "${run[@]}" >/dev/null
+    fonts-noto-cjk appstream lintian desktop-file-utils bash-completion python3-jsonschema "${run[@]}" >/dev/null

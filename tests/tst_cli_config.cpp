@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -217,6 +218,8 @@ private slots:
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o["file"].toString(), "standard input");
         QCOMPARE(o["verification"].toString(), "match");
+        // The record went to standard output, not to a file named "-" where the test runs.
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
     }
 
     void diffErrorsExitTwo_data() {

@@ -115,7 +115,8 @@ private slots:
               "usr/share/doc/trv572/manual/en/index.html",
               "usr/share/doc/trv572/manual/zh/troubleshooting.html",
               "usr/share/doc/trv572/manual/en/images/monitor.png",
-              "usr/share/doc/trv572/manual/zh/images/monitor.png", "etc/trv572/masters.conf"})
+              "usr/share/doc/trv572/manual/zh/images/monitor.png", "etc/trv572/masters.conf",
+              "etc/trv572/ports.conf"})
             QVERIFY2(QFile::exists(dest + '/' + file), file);
         QCOMPARE(QDir(dest + "/usr/share/metainfo").entryList({"*.metainfo.xml"}).size(), 1);
 
@@ -138,6 +139,24 @@ private slots:
                  qPrintable(installed));
         QVERIFY2(installed.contains("\npw.dat\t" + root.path() + "/home/data/trv572/pw.dat\n"),
                  qPrintable(installed));
+
+        // The system's port table is the installed conffile, a commented template that keeps
+        // the default table; a ports.conf in /usr/bin is not read.
+        QFile ports(dest + "/etc/trv572/ports.conf");
+        QVERIFY(ports.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : ports.readAll().split('\n'))
+            QVERIFY2(line.trimmed().isEmpty() || line.startsWith('#'), line.constData());
+        ports.close();
+        QVERIFY(installed.contains("\nports.conf\t" + dest + "/etc/trv572/ports.conf\n"));
+        const auto writeFile = [](const QString &path, const QByteArray &text) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   f.write(text) == text.size();
+        };
+        QVERIFY(writeFile(dest + "/usr/bin/ports.conf", "COM3=/dev/trv572-beside-program\n"));
+        QVERIFY(writeFile(dest + "/etc/trv572/ports.conf", "COM3=/dev/trv572-system\n"));
+        const QString opened = runIn(root.path(), ctl, {"--port", "COM3", "version"});
+        QVERIFY2(opened.contains("/dev/trv572-system does not exist"), qPrintable(opened));
 
         // The installed tool prints a PDF through the installed printer program, and loads
         // no graphical library itself.

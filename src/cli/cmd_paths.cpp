@@ -26,7 +26,7 @@ int runPaths(const Options &options, const QStringList &args) {
         << "masters.conf\t" << QDir::toNativeSeparators(paths.mastersFile()) << '\n'
         << "ports.conf\t"
         << QDir::toNativeSeparators(
-               QDir(QCoreApplication::applicationDirPath()).filePath("ports.conf"))
+               app::AppPaths::portsFileFor(QCoreApplication::applicationDirPath()))
         << '\n'
         << "ports.conf\t" << QDir::toNativeSeparators(userConfig + "/trv572/ports.conf") << '\n';
     return ExitOk;

@@ -22,7 +22,8 @@ Qt's own options work as well, for example "-platform offscreen".
 Environment:
   TRV572_PORTS     "COMn=DEVICE" pairs that override the port table
   TRV572_HOME      the directory of pw.dat instead of the program's
-See the manual page trv572(1) and the README for ports, files and passwords.
+See the manual page trv572(1) and /usr/share/doc/trv572/README.md.gz for ports, files
+and passwords.
 )";
 
 // Reads the options the tool knows; returns an exit code, or -1 to start the windows.

@@ -39,6 +39,12 @@ QString AppPaths::mastersDirFor(const QString &programDir) {
     return installed.isEmpty() ? programDir : installed;
 }
 
+// /usr/bin is no place for configuration: an installed program's port table is with its other
+// configuration, where the package puts it as a conffile.
+QString AppPaths::portsFileFor(const QString &programDir) {
+    return QDir(mastersDirFor(programDir)).filePath(QStringLiteral("ports.conf"));
+}
+
 AppPaths AppPaths::forProgram() {
     const QString own = QCoreApplication::applicationDirPath();
     const QString home = qEnvironmentVariable("TRV572_HOME");

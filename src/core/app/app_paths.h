@@ -17,11 +17,15 @@ namespace trv::app {
 //
 // An installed program (in <prefix>/bin, with <prefix>/etc/trv572 present; /etc/trv572 for
 // the prefix /usr) never writes beside itself, even when root runs it, and reads
-// masters.conf from that configuration directory, which the package installs.
+// masters.conf and the system's ports.conf from that configuration directory, which the
+// package installs.
 class AppPaths {
 public:
     // Where the master passwords of a program in programDir live.
     static QString mastersDirFor(const QString &programDir);
+    // The system's port table of a program in programDir: ports.conf in the configuration
+    // folder of an installed program (/etc/trv572/ports.conf), beside the program otherwise.
+    static QString portsFileFor(const QString &programDir);
     // The paths of this process.
     static AppPaths forProgram();
     // mastersDir empty: masters.conf in programDir (how tests point at their own).

@@ -607,11 +607,12 @@ constexpr TextRow Rows[] = {
     {"ports.none",
      "No serial port found. Plug in a USB-serial adapter; on Linux add your user to the "
      "'dialout' group (sudo usermod -aG dialout $USER, then log in again); map any other "
-     "device to a list entry with COMn=DEVICE in ports.conf (see \"Serial ports\" in the "
-     "README).",
+     "device to a list entry with COMn=DEVICE in ports.conf (trv572ctl paths names it; "
+     "/etc/trv572/ports.conf for an installed program).",
      "没有可用的串口。请插入 USB 转串口转换器；Linux 下请将用户加入 dialout 组"
      "（sudo usermod -aG dialout $USER，然后重新登录）；其他设备可在 ports.conf 中"
-     "以 COMn=设备 映射（见 README 的“Serial ports”）。"},
+     "以 COMn=设备 映射（trv572ctl paths 列出其位置；已安装的程序为 "
+     "/etc/trv572/ports.conf）。"},
 };
 
 const std::unordered_map<std::string_view, const TextRow *> &index() {

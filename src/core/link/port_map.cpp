@@ -1,5 +1,6 @@
 #include "port_map.h"
 
+#include "app/app_paths.h"
 #include "files/safe_file.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ PortMap PortMap::system()
 {
     PortMap map = defaults();
     if (QCoreApplication::instance())
-        map.applyFile(QDir(QCoreApplication::applicationDirPath()).filePath("ports.conf"));
+        map.applyFile(app::AppPaths::portsFileFor(QCoreApplication::applicationDirPath()));
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!userDir.isEmpty())
         map.applyFile(userDir + QStringLiteral("/trv572/ports.conf"));

@@ -18,7 +18,8 @@ constexpr int LastComPort = 16;
 // /dev/ttyS0..3 (on-board ports, which often exist without hardware, so they
 // come last). On Windows COMn is COMn itself.
 //
-// Overrides, later ones winning: a file "ports.conf" beside the program, the
+// Overrides, later ones winning: the system's ports.conf (/etc/trv572/ports.conf for an
+// installed program, beside the program otherwise: AppPaths::portsFileFor), the
 // file <user config dir>/trv572/ports.conf, then the environment variable
 // TRV572_PORTS. Files hold lines "COM3=/dev/ttyUSB5" ('#' starts a comment);
 // the variable holds the same pairs separated by ';' or ','.

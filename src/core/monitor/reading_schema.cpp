@@ -243,6 +243,36 @@ std::span<const char *const> modeKeys() {
     return ModeKeys;
 }
 
+QStringList readingValues(QAnyStringView key) {
+    QStringList out;
+    if (QAnyStringView::equal(key, QLatin1String("module_state"))) {
+        out << QStringLiteral("start_delay") << QStringLiteral("stop_delay");
+        for (const char *state : StateKeys)
+            out << QLatin1String(state);
+        out << QString(); // a code the module does not define
+    } else if (QAnyStringView::equal(key, QLatin1String("mode"))) {
+        for (const char *mode : ModeKeys)
+            out << QLatin1String(mode);
+        out << QString(); // no mode bit set
+    } else if (QAnyStringView::equal(key, QLatin1String("link"))) {
+        out << QStringLiteral("answering") << QStringLiteral("no_answer")
+            << QStringLiteral("not_open") << QStringLiteral("port_lost");
+    }
+    return out;
+}
+
+QStringList alarmKeysOf(AlarmList list) {
+    QStringList out;
+    for (const AlarmRow &row : alarmTable()) {
+        if (row.list != list)
+            continue;
+        for (const auto &[bitNo, key] : AlarmKeys)
+            if (bitNo == row.bit)
+                out << QLatin1String(key);
+    }
+    return out;
+}
+
 int readingIndex(QAnyStringView key) {
     for (int i = 0; i < int(std::size(Schema)); ++i)
         if (QAnyStringView::equal(key, QLatin1String(Schema[i].key)))

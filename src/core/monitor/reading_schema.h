@@ -41,6 +41,11 @@ std::span<const ReadingDef> lineKeys();
 // Every value module_state and mode take (besides empty), in the module's order.
 std::span<const char *const> moduleStateKeys();
 std::span<const char *const> modeKeys();
+// The values a text reading (or the line's "link") can take, "" included where the module
+// may leave it empty; empty for a free text such as a date.
+QStringList readingValues(QAnyStringView key);
+// The alarm keys of one list (shutdowns or warnings), in table order.
+QStringList alarmKeysOf(AlarmList list);
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
 // A reading's short name in lang ("Module state", "Run time"), for a dashboard that shows it

@@ -5,6 +5,7 @@
 #include "config/qcf_file.h"
 #include "files/safe_file.h"
 #include "named.h"
+#include "window_geometry.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -73,7 +74,10 @@ FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
     Compare_Table->setHorizontalHeaderLabels({QString(), app::tx("compare.page", lang),
                                               app::tx("compare.parameter", lang),
                                               QStringLiteral("A"), QStringLiteral("B")});
+    // The table takes what the window gains; on a small screen the window stays inside it.
+    setSizeGripEnabled(true);
     resize(900, 600);
+    fitToScreen(this, layout->minimumSize());
 
     connect(CompareRun_Command, &QPushButton::clicked, this, &FrmCompare::compare);
     connect(CompareClose_Command, &QPushButton::clicked, this, &QDialog::accept);

@@ -27,11 +27,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace trv::gui {
@@ -40,11 +44,17 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     : QWidget(parent), m_values(values), m_paths(std::move(paths)),
       m_session(new ServiceSession(values.lang(), this)) {
     setObjectName(QStringLiteral("FrmMain"));
-    // SSTab1 fills the client area of 9375 x 6375 twips.
-    setFixedSize(twips(9375), twips(6375));
-
-    SSTab1 = new QTabWidget(this);
+    // The pages are laid out for a client area of 9375 x 6375 twips: the window grows from
+    // there, and where the screen has less room the pages scroll inside it.
+    m_pagesArea = new QScrollArea(this);
+    m_pagesArea->setObjectName(QStringLiteral("Pages_Scroll"));
+    m_pagesArea->setFrameShape(QFrame::NoFrame);
+    m_pagesArea->setWidgetResizable(true);
+    SSTab1 = new QTabWidget;
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // Installed before the filter that keeps requests local, so it sees only the requests
+    // that change the tab set's measures: a page's needs grown by its captions.
+    SSTab1->installEventFilter(this);
     keepLayoutRequestsLocal(SSTab1);
     configManager = new ConfigManagerPage(SSTab1);
     editConfig = new EditConfigPage(SSTab1);
@@ -54,9 +64,11 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     for (QWidget *page : std::initializer_list<QWidget *>{configManager, editConfig,
                                                           remoteSupervision, setup, adjust})
         SSTab1->addTab(page, QString());
+    m_pagesArea->setWidget(SSTab1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SSTab1);
+    layout->addWidget(m_pagesArea);
+    resize(LeastSize);
 
     // Beside the page tabs, so it shows on every page without taking room from them: the
     // port and its device on the first line, the state on the second.
@@ -138,8 +150,26 @@ void FrmMain::showLinkStatus() {
                                 linkCountersText(m_session->link().counters(), lang));
 }
 
+QSize FrmMain::leastSize() {
+    // The pages keep at least their own size, more where a language's captions need it;
+    // a window smaller than that scrolls them.
+    SSTab1->ensurePolished();
+    const QSize least = LeastSize.expandedTo(SSTab1->minimumSizeHint());
+    if (SSTab1->minimumSize() != least)
+        SSTab1->setMinimumSize(least);
+    return least;
+}
+
+bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == SSTab1 && event->type() == QEvent::LayoutRequest && m_centred) {
+        const QSize before = SSTab1->minimumSize();
+        if (leastSize() != before)
+            fitToScreen(this, leastSize());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FrmMain::Form_Load() {
-    centreOnScreen(this);
     setWindowTitle(
         QStringLiteral("%1 %2").arg(QLatin1String(app::ModelName), m_values.VersionText));
     if (m_values.lang() == Language::Chinese)
@@ -163,6 +193,14 @@ void FrmMain::Form_Load() {
     remoteSupervision->Label55_0->setText(QLatin1String(app::ModelName));
     configManager->Module_Label->setText(QLatin1String(app::ModelName));
     applyAccessLevel();
+    // Pages not shown yet have not measured their captions: every layout is asked again.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    resize(leastSize());
+    fitToScreen(this, leastSize());
+    centreOnScreen(this);
 }
 
 // The pages are built without captions, so both routines set every row of the table.
@@ -335,7 +373,12 @@ void FrmMain::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
+        fitToScreen(this, leastSize());
         centreOnScreen(this);
+        // Moved to another screen, or framed by the window manager: fitted again.
+        connect(windowHandle(), &QWindow::screenChanged, this,
+                [this] { fitToScreen(this, leastSize()); });
+        QTimer::singleShot(0, this, [this] { fitToScreen(this, leastSize()); });
     }
 }
 

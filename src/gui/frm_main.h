@@ -3,10 +3,12 @@
 #include "app/app_paths.h"
 #include "app/app_values.h"
 #include "session/service_session.h"
+#include "window_geometry.h"
 
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QTabWidget;
 
 namespace trv {
@@ -31,6 +33,13 @@ class FrmMain : public QWidget {
     Q_OBJECT
 public:
     FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent = nullptr);
+
+    // The client area the pages are laid out for (9375 x 6375 twips): the window's least
+    // size where the screen has room for it.
+    static constexpr QSize LeastSize{twips(9375), twips(6375)};
+    // LeastSize, or more where the pages' captions need it: the window's least size where
+    // the screen has room for it, the pages' least size always.
+    QSize leastSize();
     ~FrmMain() override;
 
     // The load sequence; called once, before the window is first shown.
@@ -70,6 +79,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -87,6 +97,7 @@ private:
     app::AppValues &m_values;
     app::AppPaths m_paths;
     ServiceSession *m_session;
+    QScrollArea *m_pagesArea;
     ModelBinding *m_binding = nullptr;
     PortWatch *m_portWatch = nullptr;
     ConfigCommands *m_configCommands = nullptr;

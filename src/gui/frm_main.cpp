@@ -9,6 +9,7 @@
 #include "frm_password.h"
 #include "link/port_map.h"
 #include "link/port_watch.h"
+#include "link_strip.h"
 #include "live_monitor.h"
 #include "messages.h"
 #include "page_adjust.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -70,12 +72,9 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     layout->addWidget(m_pagesArea);
     resize(LeastSize);
 
-    // Beside the page tabs, so it shows on every page without taking room from them: the
-    // port and its device on the first line, the state on the second.
-    LinkState_Label = new QLabel(SSTab1);
+    // Beside the page tabs, on every page, in the room the tabs leave.
+    LinkState_Label = new LinkStrip(SSTab1);
     LinkState_Label->setObjectName(QStringLiteral("LinkState_Label"));
-    LinkState_Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LinkState_Label->setContentsMargins(4, 0, 6, 0);
     QFont small = LinkState_Label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     LinkState_Label->setFont(small);
@@ -129,14 +128,10 @@ void FrmMain::showLinkStatus() {
     const Language lang = m_values.lang();
     const LinkStatus &status = m_session->linkStatus();
     const QString port = m_session->portText();
-    const QString state = linkStateText(status, lang);
-    // A long device path is cut in the middle; the tooltip has it whole.
-    const QFontMetrics metrics(LinkState_Label->font());
-    const int room = 230;
-    const QString text = metrics.elidedText(port, Qt::ElideMiddle, room) + QLatin1Char('\n') +
-                         metrics.elidedText(state, Qt::ElideRight, room);
-    if (LinkState_Label->text() != text)
-        LinkState_Label->setText(text);
+    const QString name = m_session->port().isEmpty() ? app::tx("link.noPort", lang)
+                                                      : m_session->port();
+    LinkState_Label->setLine(
+        app::tx("link.strip", lang).arg(name, linkStateText(status, lang)));
     LinkState_Label->setProperty("linkCondition", int(status.condition));
     const QColor colour = status.condition == LinkCondition::Answering ? QColor(0, 110, 0)
                           : status.condition == LinkCondition::Silent ||
@@ -150,6 +145,13 @@ void FrmMain::showLinkStatus() {
                                 linkCountersText(m_session->link().counters(), lang));
 }
 
+void FrmMain::fitLinkStrip() {
+    // The tab bar is as wide as its visible tabs; what is left of the row is the strip's.
+    // A few pixels stay free so the bar never needs its scroll buttons for a rounding.
+    const int tabs = SSTab1->tabBar()->sizeHint().width();
+    LinkState_Label->setRoom(SSTab1->width() - tabs - 12);
+}
+
 QSize FrmMain::leastSize() {
     // The pages keep at least their own size, more where a language's captions need it;
     // a window smaller than that scrolls them.
@@ -161,6 +163,9 @@ QSize FrmMain::leastSize() {
 }
 
 bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == SSTab1 &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        fitLinkStrip();
     if (watched == SSTab1 && event->type() == QEvent::LayoutRequest && m_centred) {
         const QSize before = SSTab1->minimumSize();
         if (leastSize() != before)

@@ -18,6 +18,7 @@ class PortWatch;
 namespace trv::gui {
 
 class AdjustPage;
+class LinkStrip;
 class ConfigCommands;
 class ConfigManagerPage;
 class EditConfigPage;
@@ -71,7 +72,7 @@ public:
     SetupPage *setup;
     AdjustPage *adjust;
     LiveMonitor *liveMonitor; // the views of the polling on the live pages
-    QLabel *LinkState_Label;  // the port, its device and whether the module answers
+    LinkStrip *LinkState_Label; // the port and whether the module answers; the device in its tooltip
 
 signals:
     // The close was confirmed: every window closes and the program ends.
@@ -87,6 +88,7 @@ private:
     Activity activityOfPages() const;
     void syncComPortNo();
     void showLinkStatus();
+    void fitLinkStrip();
     // Every timer and wait ends, the port closes, and programEnding says the rest.
     void endProgram();
     // Refills the port list with entries, each with what its device is in its tooltip.

@@ -557,6 +557,7 @@ constexpr TextRow Rows[] = {
     // --- the link state in the window's status strip ---
     {"link.noPort", "No port", "无端口"},
     {"link.line", "%1: %2", "%1：%2"},
+    {"link.strip", "%1 — %2", "%1 — %2"},
     {"link.notOpen", "not open", "未打开"},
     {"link.open", "open, nothing asked yet", "已打开，尚未通讯"},
     {"link.answering", "answering, last reply %1", "有应答，最后应答 %1"},

@@ -20,6 +20,7 @@
 #include "page_remote_supervision.h"
 #include "page_setup.h"
 #include "traffic_command.h"
+#include "user_settings.h"
 #include "tab_sets.h"
 #include "window_geometry.h"
 
@@ -204,8 +205,12 @@ void FrmMain::Form_Load() {
     for (QLayout *l : findChildren<QLayout *>())
         l->invalidate();
     resize(leastSize());
+    // Where the user left it, as far as this screen allows; else in the middle.
+    m_placed = restoreGeometry(remembered::windowGeometry());
     fitToScreen(this, leastSize());
-    centreOnScreen(this);
+    if (!m_placed)
+        centreOnScreen(this);
+    remembered::keepLanguage(m_values.UserLanguage);
 }
 
 // The pages are built without captions, so both routines set every row of the table.
@@ -281,7 +286,8 @@ void FrmMain::Enumerate_Ports() {
     fillPortList(m_session->link().Enumerate_Ports());
     m_session->setPort(list->currentText());
     if (list->count() > 0) {
-        list->setCurrentIndex(0);
+        // The port chosen last time, while it is there; else the first.
+        list->setCurrentIndex(std::max(0, list->findText(remembered::port())));
         COM_Combo_Click();
     }
 }
@@ -290,8 +296,10 @@ void FrmMain::COM_Combo_Click() {
     const int comNo = comNumberOf(setup->COM_Combo->currentText());
     const PortState state = m_session->choosePort(comNo);
     syncComPortNo();
-    if (state == PortState::Usable)
+    if (state == PortState::Usable) {
+        remembered::keepPort(setup->COM_Combo->currentText());
         return;
+    }
     const Language lang = m_values.lang();
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
@@ -379,7 +387,8 @@ void FrmMain::showEvent(QShowEvent *event) {
     if (!m_centred) {
         m_centred = true;
         fitToScreen(this, leastSize());
-        centreOnScreen(this);
+        if (!m_placed)
+            centreOnScreen(this);
         // Moved to another screen, or framed by the window manager: fitted again.
         connect(windowHandle(), &QWindow::screenChanged, this,
                 [this] { fitToScreen(this, leastSize()); });
@@ -417,6 +426,7 @@ void FrmMain::closeEvent(QCloseEvent *event) {
 
 void FrmMain::endProgram() {
     m_ending = true;
+    remembered::keepWindowGeometry(saveGeometry());
     m_session->end();
     emit programEnding();
 }

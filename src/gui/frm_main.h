@@ -106,6 +106,7 @@ private:
     bool m_ending = false;
     bool m_gating = false;
     bool m_centred = false;
+    bool m_placed = false; // where the user left it last time
 };
 
 } // namespace trv::gui

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "page_setup.h"
 #include "session/service_session.h"
+#include "user_settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +39,9 @@ void TrafficCommand::SaveTraffic_Command_Click()
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         path = QFileDialog::getSaveFileName(
             m_setup.window(), app::tx("FrmMain.SaveTraffic_Command", m_session.language()),
-            QDir::home().filePath(name), app::tx("title.trafficFilter", m_session.language()));
+            QDir(remembered::folder(remembered::Folder::TrafficLogs)).filePath(name),
+            app::tx("title.trafficFilter", m_session.language()));
+        remembered::keepFolderOf(remembered::Folder::TrafficLogs, path);
     }
     if (!path.isEmpty())
         saveTo(path);

@@ -169,6 +169,23 @@ private slots:
         QVERIFY(m_messages->seen.isEmpty());
     }
 
+    // A log saved before anything was exchanged still says where it comes from.
+    void trafficLogSavedAtOnceHasItsHeader() {
+        openMain();
+        const QString path = m_dir->filePath("quiet.txt");
+        TrafficCommand::setFileDialog([&] { return path; });
+        test::child<QPushButton>(m_main.get(), "SaveTraffic_Command")->click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.startsWith("TRV572 service tool ") &&
+                     text.contains(QStringLiteral("Port: COM1 (%1)\n").arg(m_sim->device())) &&
+                     text.contains("Module address: 1\n") && text.contains("Saved: ") &&
+                     text.endsWith("Nothing exchanged yet.\n"),
+                 qPrintable(text));
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
     void linkStateChinese() {
         openMain(Language::Chinese);
         auto *label = test::child<LinkStrip>(m_main.get(), "LinkState_Label");

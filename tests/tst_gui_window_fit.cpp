@@ -1,6 +1,10 @@
 // The main window on the screen it is given: run once as it comes, and by CMake on a
 // 1366 x 768 and a 1024 x 768 screen at 100 % and 200 %.
 #include "app/access_levels.h"
+#include "deliver_dialog.h"
+#include "frm_access.h"
+#include "frm_compare.h"
+#include "frm_password.h"
 #include "gui_support.h"
 #include "link/port_watch.h"
 #include "page_setup.h"
@@ -272,6 +276,23 @@ private slots:
             const auto buttons = bar->findChildren<QToolButton *>();
             for (QToolButton *b : buttons)
                 QVERIFY(!b->isVisible());
+        }
+    }
+
+    // Dialogs have a title and at most a close button: nothing to minimise or maximise.
+    void dialogsHaveNoMinimiseOrMaximise() {
+        app::AppValues values;
+        FrmAccess access(values, test::homePaths(*m_dir));
+        FrmPassword password(Language::English);
+        DeliverDialog deliver(Language::English);
+        FrmCompare compare(Language::English, CompareSources{});
+        for (QDialog *dialog : std::initializer_list<QDialog *>{&access, &password, &deliver,
+                                                               &compare}) {
+            const Qt::WindowFlags flags = dialog->windowFlags();
+            QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint) &&
+                         !flags.testFlag(Qt::WindowMinimizeButtonHint) &&
+                         !flags.testFlag(Qt::WindowMaximizeButtonHint),
+                     qPrintable(dialog->objectName()));
         }
     }
 

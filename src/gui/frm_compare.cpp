@@ -26,7 +26,9 @@ const QColor DifferingBackground(255, 228, 196);
 } // namespace
 
 FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
-    : QDialog(parent), m_lang(lang), m_sources(std::move(sources)) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_lang(lang), m_sources(std::move(sources)) {
     setObjectName(QStringLiteral("FrmCompare"));
     CompareA_Title = named<QLabel>("CompareA_Title", this);
     CompareA_Combo = named<QComboBox>("CompareA_Combo", this);

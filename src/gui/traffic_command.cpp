@@ -1,5 +1,6 @@
 #include "traffic_command.h"
 
+#include "app/app_values.h"
 #include "app/texts.h"
 #include "files/safe_file.h"
 #include "link/serial_link.h"
@@ -49,11 +50,19 @@ void TrafficCommand::SaveTraffic_Command_Click()
 
 bool TrafficCommand::saveTo(const QString &path)
 {
-    const QByteArray text = m_session.link().traffic().text();
+    // A log says where it came from, also when the line was quiet.
+    const Language lang = m_session.language();
+    const QByteArray traffic = m_session.link().traffic().text();
+    QByteArray text = app::tx("traffic.header", lang)
+                          .arg(QStringLiteral(TRV572_VERSION), m_session.portText())
+                          .arg(int(m_session.moduleAddress()))
+                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                          .toUtf8() +
+                      '\n';
+    text += traffic.isEmpty() ? app::tx("traffic.nothing", lang).toUtf8() : traffic;
     Failure error;
     if (files::writeFileSafely(path, text, &error))
         return true;
-    const Language lang = m_session.language();
     showMessage(m_setup.window(),
                 {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
                  app::tx("msg.trafficNotSaved", lang).arg(path, error.text(lang)),

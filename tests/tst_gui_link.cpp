@@ -1,18 +1,18 @@
 // What the window tells about the link: the traffic log it saves for support.
 #include "gui_support.h"
-#include "link_strip.h"
-#include "link/requests.h"
 #include "link/port_watch.h"
+#include "link/requests.h"
 #include "link/serial_link.h"
+#include "link_strip.h"
 #include "sim_process.h"
 #include "traffic_command.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,8 +103,7 @@ private slots:
         // One polling period plus the reply time-out at the most.
         const int within = 1000 + SerialLink::ReadTimeoutMs + 1000;
         m_main->SSTab1->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "),
-                                 within);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "), within);
         QVERIFY(label->toolTip().contains(port + ": answering, last reply "));
         QVERIFY2(label->toolTip().contains(QRegularExpression(
                      "Sent [1-9][0-9]*, answered [1-9][0-9]*, time-outs 0, rejected 0")),
@@ -122,8 +121,7 @@ private slots:
         QCOMPARE(label->line().section(' ', -1), since);
 
         QVERIFY(m_sim->control("fault none").startsWith("ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "),
-                                 within);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "), within);
 
         QVERIFY(m_sim->control("unplug").startsWith("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(label->line(), QString("COM1 — port lost"), within);

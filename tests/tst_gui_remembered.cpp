@@ -144,8 +144,10 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("offered");
         QTest::newRow("never logged in") << QString() << "Language_Option_1";
-        QTest::newRow("English") << "English" << "Language_Option_0";
-        QTest::newRow("Chinese") << "Chinese" << "Language_Option_1";
+        QTest::newRow("English") << "English"
+                                 << "Language_Option_0";
+        QTest::newRow("Chinese") << "Chinese"
+                                 << "Language_Option_1";
     }
     void languageOfTheLastRunOfferedFirst() {
         QFETCH(QString, language);

@@ -91,7 +91,8 @@ QStringList unreachableTabs(QTabBar *bar) {
             if (b->isVisible())
                 clear.setRight(std::min(clear.right(), b->geometry().left() - 1));
         if (!clear.contains(tab) && !scrollable)
-            out << QStringLiteral("%1 at %2..%3 of %4").arg(bar->tabText(i))
+            out << QStringLiteral("%1 at %2..%3 of %4")
+                       .arg(bar->tabText(i))
                        .arg(tab.left())
                        .arg(tab.right())
                        .arg(bar->width());
@@ -122,8 +123,8 @@ public:
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
             return;
         QDir(dir.path()).mkpath(QStringLiteral("dev/serial/by-id"));
-        path = dir.filePath(QStringLiteral(
-            "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+        path = dir.filePath(
+            QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
         QFile::link(QString::fromLocal8Bit(ptsname(m_master)), path);
     }
     ~LongNamedPort() {
@@ -220,10 +221,10 @@ private slots:
                     continue;
                 set->setCurrentIndex(i);
                 QStringList wrong;
-                QTRY_VERIFY2((wrong = misplaced(set->widget(i))).isEmpty(), qPrintable(QStringLiteral("%1 page %2: ")
-                                                         .arg(set->objectName())
-                                                         .arg(i) +
-                                                     wrong.join(QLatin1String("; "))));
+                QTRY_VERIFY2(
+                    (wrong = misplaced(set->widget(i))).isEmpty(),
+                    qPrintable(QStringLiteral("%1 page %2: ").arg(set->objectName()).arg(i) +
+                               wrong.join(QLatin1String("; "))));
                 const QStringList hidden = unreachableTabs(set->tabBar());
                 QVERIFY2(hidden.isEmpty(), qPrintable(set->objectName() + QStringLiteral(": ") +
                                                       hidden.join(QLatin1String("; "))));
@@ -266,8 +267,7 @@ private slots:
                 QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
                                                       hidden.join(QLatin1String("; "))));
                 QVERIFY(!label->geometry().intersects(bar->geometry()));
-                QVERIFY(label->text().startsWith(QLatin1String("COM1")) ||
-                        label->text().isEmpty());
+                QVERIFY(label->text().startsWith(QLatin1String("COM1")) || label->text().isEmpty());
                 QVERIFY2(label->toolTip().contains(port.path), qPrintable(label->toolTip()));
             }
         }
@@ -286,8 +286,8 @@ private slots:
         FrmPassword password(Language::English);
         DeliverDialog deliver(Language::English);
         FrmCompare compare(Language::English, CompareSources{});
-        for (QDialog *dialog : std::initializer_list<QDialog *>{&access, &password, &deliver,
-                                                               &compare}) {
+        for (QDialog *dialog :
+             std::initializer_list<QDialog *>{&access, &password, &deliver, &compare}) {
             const Qt::WindowFlags flags = dialog->windowFlags();
             QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint) &&
                          !flags.testFlag(Qt::WindowMinimizeButtonHint) &&

@@ -72,7 +72,8 @@ public:
     SetupPage *setup;
     AdjustPage *adjust;
     LiveMonitor *liveMonitor; // the views of the polling on the live pages
-    LinkStrip *LinkState_Label; // the port and whether the module answers; the device in its tooltip
+    LinkStrip
+        *LinkState_Label; // the port and whether the module answers; the device in its tooltip
 
 signals:
     // The close was confirmed: every window closes and the program ends.

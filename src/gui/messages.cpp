@@ -33,8 +33,9 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message)
             const QFontMetrics metrics(details->font());
             const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
             const int room = screen ? screen->availableGeometry().width() - 80 : 640;
-            details->setMinimumSize(std::min(metrics.horizontalAdvance(QLatin1Char('x')) * 72, room),
-                                    metrics.lineSpacing() * 12);
+            details->setMinimumSize(
+                std::min(metrics.horizontalAdvance(QLatin1Char('x')) * 72, room),
+                metrics.lineSpacing() * 12);
         }
     }
     return QMessageBox::StandardButton(box.exec());

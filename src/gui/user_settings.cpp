@@ -57,8 +57,7 @@ void keepPort(const QString &port) {
 
 QString language() {
     const QString kept = store().value(QStringLiteral("login/language")).toString();
-    return kept == QLatin1String("English") || kept == QLatin1String("Chinese") ? kept
-                                                                                 : QString();
+    return kept == QLatin1String("English") || kept == QLatin1String("Chinese") ? kept : QString();
 }
 
 void keepLanguage(const QString &language) {

@@ -47,10 +47,12 @@ void fitToScreen(QWidget *window, QSize least) {
         window->resize(size);
     // move() places the frame: its top left corner stays where the whole frame fits.
     const QPoint at = window->pos();
-    const int x = std::clamp(at.x(), area.left(),
-                             std::max(area.left(), area.right() + 1 - size.width() - extra.width()));
-    const int y = std::clamp(at.y(), area.top(),
-                             std::max(area.top(), area.bottom() + 1 - size.height() - extra.height()));
+    const int x =
+        std::clamp(at.x(), area.left(),
+                   std::max(area.left(), area.right() + 1 - size.width() - extra.width()));
+    const int y =
+        std::clamp(at.y(), area.top(),
+                   std::max(area.top(), area.bottom() + 1 - size.height() - extra.height()));
     if (QPoint(x, y) != at)
         window->move(x, y);
 }

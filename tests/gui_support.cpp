@@ -2,6 +2,8 @@
 
 #include "link/serial_link.h"
 
+#include <QSettings>
+
 namespace trv::test {
 
 Messages::Messages() {
@@ -25,6 +27,9 @@ QStringList Messages::texts() const {
 }
 
 app::AppPaths homePaths(const QTemporaryDir &home) {
+    // What the window remembers stays in the test's home too.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       home.filePath(QStringLiteral("config")));
     return app::AppPaths(home.path(), home.filePath(QStringLiteral("user")));
 }
 

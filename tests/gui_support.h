@@ -32,7 +32,8 @@ struct Messages {
     QStringList texts() const;
 };
 
-// The tool's own folders inside a temporary one: the program folder and a "user" folder.
+// The tool's own folders inside a temporary one: the program folder and a "user" folder;
+// what the window remembers goes to a "config" folder there.
 app::AppPaths homePaths(const QTemporaryDir &home);
 
 // The values of a logged-in user.

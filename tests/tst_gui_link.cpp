@@ -1,17 +1,18 @@
 // What the window tells about the link: the traffic log it saves for support.
 #include "gui_support.h"
-#include "link/requests.h"
 #include "link/port_watch.h"
+#include "link/requests.h"
 #include "link/serial_link.h"
+#include "link_strip.h"
 #include "sim_process.h"
 #include "traffic_command.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,42 +93,41 @@ private slots:
     // period: closed, answering, silent, answering again, lost.
     void linkStateFollowsTheModule() {
         openMain();
-        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        auto *label = test::child<LinkStrip>(m_main.get(), "LinkState_Label");
         QVERIFY(label);
         QVERIFY(label->isVisible() || !m_main->isVisible());
         const QString port = QStringLiteral("COM1 (%1)").arg(m_sim->device());
-        QCOMPARE(label->text(), port + "\nnot open");
+        QCOMPARE(label->line(), QString("COM1 — not open"));
+        QVERIFY(label->toolTip().startsWith(port + ": not open"));
 
         // One polling period plus the reply time-out at the most.
         const int within = 1000 + SerialLink::ReadTimeoutMs + 1000;
         m_main->SSTab1->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nanswering, last reply "),
-                                 within);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "), within);
         QVERIFY(label->toolTip().contains(port + ": answering, last reply "));
         QVERIFY2(label->toolTip().contains(QRegularExpression(
                      "Sent [1-9][0-9]*, answered [1-9][0-9]*, time-outs 0, rejected 0")),
                  qPrintable(label->toolTip()));
 
         QVERIFY(m_sim->control("fault silence").startsWith("ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nno answer since "), within);
-        const QString since = label->text().section(' ', -1);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — no answer since "), within);
+        const QString since = label->line().section(' ', -1);
         QCOMPARE(QTime::fromString(since, "HH:mm:ss").isValid(), true);
         QTRY_VERIFY_WITH_TIMEOUT(label->toolTip().contains(QRegularExpression("time-outs [1-9]")),
                                  within);
         // Further silent ticks keep the time the silence began.
         QTRY_VERIFY_WITH_TIMEOUT(label->toolTip().contains(QRegularExpression("time-outs [3-9]")),
                                  3 * within);
-        QCOMPARE(label->text().section(' ', -1), since);
+        QCOMPARE(label->line().section(' ', -1), since);
 
         QVERIFY(m_sim->control("fault none").startsWith("ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\nanswering, last reply "),
-                                 within);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — answering, last reply "), within);
 
         QVERIFY(m_sim->control("unplug").startsWith("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(label->text(), port + "\nport lost", within);
+        QTRY_COMPARE_WITH_TIMEOUT(label->line(), QString("COM1 — port lost"), within);
 
         m_main->SSTab1->setCurrentIndex(0);
-        QCOMPARE(label->text(), port + "\nport lost");
+        QCOMPARE(label->line(), QString("COM1 — port lost"));
         QVERIFY(m_messages->seen.isEmpty());
     }
 
@@ -159,21 +159,39 @@ private slots:
         QVERIFY(!hint->isVisible());
         QCOMPARE(m_main->session().port(), QString("COM1"));
         // "Setup " keeps the port open: it opens again as soon as it is back.
-        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        auto *label = test::child<LinkStrip>(m_main.get(), "LinkState_Label");
         QVERIFY(m_main->session().link().isOpen());
-        QVERIFY2(label->text().endsWith("\nopen, nothing asked yet"), qPrintable(label->text()));
+        QCOMPARE(label->line(), QString("COM1 — open, nothing asked yet"));
         m_main->SSTab1->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().contains("\nanswering, last reply "), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().contains("— answering, last reply "), 3000);
+        QVERIFY(m_messages->seen.isEmpty());
+    }
+
+    // A log saved before anything was exchanged still says where it comes from.
+    void trafficLogSavedAtOnceHasItsHeader() {
+        openMain();
+        const QString path = m_dir->filePath("quiet.txt");
+        TrafficCommand::setFileDialog([&] { return path; });
+        test::child<QPushButton>(m_main.get(), "SaveTraffic_Command")->click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.startsWith("TRV572 service tool ") &&
+                     text.contains(QStringLiteral("Port: COM1 (%1)\n").arg(m_sim->device())) &&
+                     text.contains("Module address: 1\n") && text.contains("Saved: ") &&
+                     text.endsWith("Nothing exchanged yet.\n"),
+                 qPrintable(text));
         QVERIFY(m_messages->seen.isEmpty());
     }
 
     void linkStateChinese() {
         openMain(Language::Chinese);
-        auto *label = test::child<QLabel>(m_main.get(), "LinkState_Label");
+        auto *label = test::child<LinkStrip>(m_main.get(), "LinkState_Label");
         const QString port = QStringLiteral("COM1 (%1)").arg(m_sim->device());
-        QCOMPARE(label->text(), port + "\n未打开");
+        QCOMPARE(label->line(), QString("COM1 — 未打开"));
+        QVERIFY(label->toolTip().startsWith(port + "：未打开"));
         m_main->SSTab1->setCurrentIndex(2);
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(port + "\n有应答，最后应答 "), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(label->line().startsWith("COM1 — 有应答，最后应答 "), 3000);
         QVERIFY(label->toolTip().contains("发送 "));
     }
 

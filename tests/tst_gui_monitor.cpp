@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,10 +346,14 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(page.count, 0);
-        // The tab set's own measures still count: a longer text beside the tabs gets room.
+        // The tab set's own measures still count: a longer caption gets room, and the strip
+        // beside the tabs gives it up.
         auto *corner = child<QLabel>("LinkState_Label");
-        corner->setText(QStringLiteral("W").repeated(12) + "\n" + QStringLiteral("W").repeated(14));
-        QTRY_VERIFY(corner->width() >= corner->sizeHint().width());
+        QTabBar *bar = m_main->SSTab1->tabBar();
+        const int before = corner->width();
+        bar->setTabText(0, bar->tabText(0) + QStringLiteral("W").repeated(6));
+        QTRY_VERIFY(bar->width() >= bar->sizeHint().width());
+        QTRY_VERIFY(corner->width() < before);
     }
 
     // A tick that changes nothing on the state display, shown and painted, keeps nothing:

@@ -372,7 +372,10 @@ private slots:
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
         QCOMPARE(main->windowTitle(), QStringLiteral("TRV572 V1.0.0.4"));
-        QCOMPARE(main->size(), QSize(625, 425));
+        // The pages' own size, a little higher where the Chinese captions need it.
+        QCOMPARE(main->size(), main->leastSize());
+        QCOMPARE(main->size().width(), 625);
+        QVERIFY(main->size().height() >= 425 && main->size().height() <= 445);
         QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控"));
         QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(),
                  QStringLiteral("读取配置"));

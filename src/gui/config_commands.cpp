@@ -6,13 +6,14 @@
 #include "config/config_transfer.h"
 #include "config/qcf_file.h"
 #include "config_report.h"
-#include "pdf/pdf_print.h"
 #include "deliver_dialog.h"
 #include "files/safe_file.h"
 #include "frm_compare.h"
 #include "messages.h"
 #include "page_config_manager.h"
+#include "pdf/pdf_print.h"
 #include "session/service_session.h"
+#include "user_settings.h"
 #include "window_geometry.h"
 
 #include <QCheckBox>
@@ -518,10 +519,16 @@ QString ConfigCommands::chooseFile(bool save, FileKind kind)
     const QString filter = app::tx(kind == FileKind::Report ? "title.reportFilter"
                                                             : "title.fileFilter",
                                    m_session.language());
+    const auto folder = kind == FileKind::Report ? remembered::Folder::Reports
+                                                 : remembered::Folder::Configurations;
+    const QString start = remembered::folder(folder);
     // No default suffix is added and an existing file is replaced without a question.
-    return save ? QFileDialog::getSaveFileName(window(), QString(), QString(), filter, nullptr,
-                                               QFileDialog::DontConfirmOverwrite)
-                : QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
+    const QString path = save ? QFileDialog::getSaveFileName(window(), QString(), start, filter,
+                                                             nullptr,
+                                                             QFileDialog::DontConfirmOverwrite)
+                              : QFileDialog::getOpenFileName(window(), QString(), start, filter);
+    remembered::keepFolderOf(folder, path);
+    return path;
 }
 
 void ConfigCommands::Save_Command_Click()

@@ -12,7 +12,9 @@
 
 namespace trv::gui {
 
-DeliverDialog::DeliverDialog(Language lang, QWidget *parent) : QDialog(parent)
+DeliverDialog::DeliverDialog(Language lang, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DeliverDialog"));
     setModal(false);

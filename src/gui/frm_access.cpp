@@ -7,6 +7,7 @@
 #include "captions.h"
 #include "messages.h"
 #include "named.h"
+#include "user_settings.h"
 #include "window_geometry.h"
 
 #include <QCloseEvent>
@@ -99,7 +100,9 @@ FrmAccess::FrmAccess(app::AppValues &values, app::AppPaths paths, QWidget *paren
     layout->addLayout(password);
     layout->addLayout(buttons);
 
-    Language_Option_1->setChecked(true);
+    // The language of the last login is offered first.
+    (remembered::language() == QLatin1String("English") ? Language_Option_0 : Language_Option_1)
+        ->setChecked(true);
     connect(Language_Option_0, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             Language_Option_Click();

@@ -5,6 +5,7 @@
 #include "config/qcf_file.h"
 #include "files/safe_file.h"
 #include "named.h"
+#include "window_geometry.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -25,7 +26,9 @@ const QColor DifferingBackground(255, 228, 196);
 } // namespace
 
 FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
-    : QDialog(parent), m_lang(lang), m_sources(std::move(sources)) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_lang(lang), m_sources(std::move(sources)) {
     setObjectName(QStringLiteral("FrmCompare"));
     CompareA_Title = named<QLabel>("CompareA_Title", this);
     CompareA_Combo = named<QComboBox>("CompareA_Combo", this);
@@ -80,7 +83,10 @@ FrmCompare::FrmCompare(Language lang, CompareSources sources, QWidget *parent)
     Compare_Table->setHorizontalHeaderLabels({QString(), app::tx("compare.page", lang),
                                               app::tx("compare.parameter", lang),
                                               QStringLiteral("A"), QStringLiteral("B")});
+    // The table takes what the window gains; on a small screen the window stays inside it.
+    setSizeGripEnabled(true);
     resize(900, 600);
+    fitToScreen(this, layout->minimumSize());
 
     connect(CompareRun_Command, &QPushButton::clicked, this, &FrmCompare::compare);
     connect(CompareClose_Command, &QPushButton::clicked, this, &QDialog::accept);

@@ -10,6 +10,7 @@
 #include "help_command.h"
 #include "link/port_map.h"
 #include "link/port_watch.h"
+#include "link_strip.h"
 #include "live_monitor.h"
 #include "messages.h"
 #include "page_adjust.h"
@@ -20,6 +21,7 @@
 #include "page_remote_supervision.h"
 #include "page_setup.h"
 #include "traffic_command.h"
+#include "user_settings.h"
 #include "tab_sets.h"
 #include "window_geometry.h"
 
@@ -28,11 +30,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace trv::gui {
@@ -41,11 +48,17 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     : QWidget(parent), m_values(values), m_paths(std::move(paths)),
       m_session(new ServiceSession(values.lang(), this)) {
     setObjectName(QStringLiteral("FrmMain"));
-    // SSTab1 fills the client area of 9375 x 6375 twips.
-    setFixedSize(twips(9375), twips(6375));
-
-    SSTab1 = new QTabWidget(this);
+    // The pages are laid out for a client area of 9375 x 6375 twips: the window grows from
+    // there, and where the screen has less room the pages scroll inside it.
+    m_pagesArea = new QScrollArea(this);
+    m_pagesArea->setObjectName(QStringLiteral("Pages_Scroll"));
+    m_pagesArea->setFrameShape(QFrame::NoFrame);
+    m_pagesArea->setWidgetResizable(true);
+    SSTab1 = new QTabWidget;
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // Installed before the filter that keeps requests local, so it sees only the requests
+    // that change the tab set's measures: a page's needs grown by its captions.
+    SSTab1->installEventFilter(this);
     keepLayoutRequestsLocal(SSTab1);
     configManager = new ConfigManagerPage(SSTab1);
     editConfig = new EditConfigPage(SSTab1);
@@ -55,16 +68,15 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     for (QWidget *page : std::initializer_list<QWidget *>{configManager, editConfig,
                                                           remoteSupervision, setup, adjust})
         SSTab1->addTab(page, QString());
+    m_pagesArea->setWidget(SSTab1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SSTab1);
+    layout->addWidget(m_pagesArea);
+    resize(LeastSize);
 
-    // Beside the page tabs, so it shows on every page without taking room from them: the
-    // port and its device on the first line, the state on the second.
-    LinkState_Label = new QLabel(SSTab1);
+    // Beside the page tabs, on every page, in the room the tabs leave.
+    LinkState_Label = new LinkStrip(SSTab1);
     LinkState_Label->setObjectName(QStringLiteral("LinkState_Label"));
-    LinkState_Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LinkState_Label->setContentsMargins(4, 0, 6, 0);
     QFont small = LinkState_Label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     LinkState_Label->setFont(small);
@@ -119,14 +131,10 @@ void FrmMain::showLinkStatus() {
     const Language lang = m_values.lang();
     const LinkStatus &status = m_session->linkStatus();
     const QString port = m_session->portText();
-    const QString state = linkStateText(status, lang);
-    // A long device path is cut in the middle; the tooltip has it whole.
-    const QFontMetrics metrics(LinkState_Label->font());
-    const int room = 230;
-    const QString text = metrics.elidedText(port, Qt::ElideMiddle, room) + QLatin1Char('\n') +
-                         metrics.elidedText(state, Qt::ElideRight, room);
-    if (LinkState_Label->text() != text)
-        LinkState_Label->setText(text);
+    const QString name = m_session->port().isEmpty() ? app::tx("link.noPort", lang)
+                                                      : m_session->port();
+    LinkState_Label->setLine(
+        app::tx("link.strip", lang).arg(name, linkStateText(status, lang)));
     LinkState_Label->setProperty("linkCondition", int(status.condition));
     const QColor colour = status.condition == LinkCondition::Answering ? QColor(0, 110, 0)
                           : status.condition == LinkCondition::Silent ||
@@ -140,8 +148,36 @@ void FrmMain::showLinkStatus() {
                                 linkCountersText(m_session->link().counters(), lang));
 }
 
+void FrmMain::fitLinkStrip() {
+    // The tab bar is as wide as its visible tabs; what is left of the row is the strip's.
+    // A few pixels stay free so the bar never needs its scroll buttons for a rounding.
+    const int tabs = SSTab1->tabBar()->sizeHint().width();
+    LinkState_Label->setRoom(SSTab1->width() - tabs - 12);
+}
+
+QSize FrmMain::leastSize() {
+    // The pages keep at least their own size, more where a language's captions need it;
+    // a window smaller than that scrolls them.
+    SSTab1->ensurePolished();
+    const QSize least = LeastSize.expandedTo(SSTab1->minimumSizeHint());
+    if (SSTab1->minimumSize() != least)
+        SSTab1->setMinimumSize(least);
+    return least;
+}
+
+bool FrmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == SSTab1 &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        fitLinkStrip();
+    if (watched == SSTab1 && event->type() == QEvent::LayoutRequest && m_centred) {
+        const QSize before = SSTab1->minimumSize();
+        if (leastSize() != before)
+            fitToScreen(this, leastSize());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FrmMain::Form_Load() {
-    centreOnScreen(this);
     setWindowTitle(
         QStringLiteral("%1 %2").arg(QLatin1String(app::ModelName), m_values.VersionText));
     if (m_values.lang() == Language::Chinese)
@@ -165,6 +201,18 @@ void FrmMain::Form_Load() {
     remoteSupervision->Label55_0->setText(QLatin1String(app::ModelName));
     configManager->Module_Label->setText(QLatin1String(app::ModelName));
     applyAccessLevel();
+    // Pages not shown yet have not measured their captions: every layout is asked again.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    resize(leastSize());
+    // Where the user left it, as far as this screen allows; else in the middle.
+    m_placed = restoreGeometry(remembered::windowGeometry());
+    fitToScreen(this, leastSize());
+    if (!m_placed)
+        centreOnScreen(this);
+    remembered::keepLanguage(m_values.UserLanguage);
 }
 
 // The pages are built without captions, so both routines set every row of the table.
@@ -240,7 +288,8 @@ void FrmMain::Enumerate_Ports() {
     fillPortList(m_session->link().Enumerate_Ports());
     m_session->setPort(list->currentText());
     if (list->count() > 0) {
-        list->setCurrentIndex(0);
+        // The port chosen last time, while it is there; else the first.
+        list->setCurrentIndex(std::max(0, list->findText(remembered::port())));
         COM_Combo_Click();
     }
 }
@@ -249,8 +298,10 @@ void FrmMain::COM_Combo_Click() {
     const int comNo = comNumberOf(setup->COM_Combo->currentText());
     const PortState state = m_session->choosePort(comNo);
     syncComPortNo();
-    if (state == PortState::Usable)
+    if (state == PortState::Usable) {
+        remembered::keepPort(setup->COM_Combo->currentText());
         return;
+    }
     const Language lang = m_values.lang();
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
@@ -337,7 +388,13 @@ void FrmMain::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        fitToScreen(this, leastSize());
+        if (!m_placed)
+            centreOnScreen(this);
+        // Moved to another screen, or framed by the window manager: fitted again.
+        connect(windowHandle(), &QWindow::screenChanged, this,
+                [this] { fitToScreen(this, leastSize()); });
+        QTimer::singleShot(0, this, [this] { fitToScreen(this, leastSize()); });
     }
 }
 
@@ -371,6 +428,7 @@ void FrmMain::closeEvent(QCloseEvent *event) {
 
 void FrmMain::endProgram() {
     m_ending = true;
+    remembered::keepWindowGeometry(saveGeometry());
     m_session->end();
     emit programEnding();
 }

@@ -3,10 +3,12 @@
 #include "app/app_paths.h"
 #include "app/app_values.h"
 #include "session/service_session.h"
+#include "window_geometry.h"
 
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QTabWidget;
 
 namespace trv {
@@ -16,6 +18,7 @@ class PortWatch;
 namespace trv::gui {
 
 class AdjustPage;
+class LinkStrip;
 class ConfigCommands;
 class ConfigManagerPage;
 class EditConfigPage;
@@ -31,6 +34,13 @@ class FrmMain : public QWidget {
     Q_OBJECT
 public:
     FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent = nullptr);
+
+    // The client area the pages are laid out for (9375 x 6375 twips): the window's least
+    // size where the screen has room for it.
+    static constexpr QSize LeastSize{twips(9375), twips(6375)};
+    // LeastSize, or more where the pages' captions need it: the window's least size where
+    // the screen has room for it, the pages' least size always.
+    QSize leastSize();
     ~FrmMain() override;
 
     // The load sequence; called once, before the window is first shown.
@@ -62,7 +72,8 @@ public:
     SetupPage *setup;
     AdjustPage *adjust;
     LiveMonitor *liveMonitor; // the views of the polling on the live pages
-    QLabel *LinkState_Label;  // the port, its device and whether the module answers
+    LinkStrip
+        *LinkState_Label; // the port and whether the module answers; the device in its tooltip
 
 signals:
     // The close was confirmed: every window closes and the program ends.
@@ -70,6 +81,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -77,6 +89,7 @@ private:
     Activity activityOfPages() const;
     void syncComPortNo();
     void showLinkStatus();
+    void fitLinkStrip();
     // Every timer and wait ends, the port closes, and programEnding says the rest.
     void endProgram();
     // Refills the port list with entries, each with what its device is in its tooltip.
@@ -87,12 +100,14 @@ private:
     app::AppValues &m_values;
     app::AppPaths m_paths;
     ServiceSession *m_session;
+    QScrollArea *m_pagesArea;
     ModelBinding *m_binding = nullptr;
     PortWatch *m_portWatch = nullptr;
     ConfigCommands *m_configCommands = nullptr;
     bool m_ending = false;
     bool m_gating = false;
     bool m_centred = false;
+    bool m_placed = false; // where the user left it last time
 };
 
 } // namespace trv::gui

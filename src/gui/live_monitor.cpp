@@ -11,6 +11,7 @@
 #include "page_module_date.h"
 #include "page_remote_supervision.h"
 #include "trend_chart.h"
+#include "user_settings.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +29,8 @@
 #include <utility>
 
 namespace trv::gui {
+
+using remembered::Folder;
 
 using namespace trv::monitor;
 
@@ -136,8 +139,11 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
                              m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage));
     m_page.SSTab9->widget(RemoteSupervisionPage::TrendPage)->layout()->addWidget(m_trend);
     m_choosePath = [this](const QString &title, const QString &name) {
-        return QFileDialog::getSaveFileName(m_page.window(), title, QDir::home().filePath(name),
-                                            app::tx("record.csvFilter", m_session.language()));
+        const QString path = QFileDialog::getSaveFileName(
+            m_page.window(), title, QDir(remembered::folder(Folder::Recordings)).filePath(name),
+            app::tx("record.csvFilter", m_session.language()));
+        remembered::keepFolderOf(Folder::Recordings, path);
+        return path;
     };
     connect(&m_poll, &PollCycle::snapshotTaken, this, &LiveMonitor::takeSnapshot);
     connect(m_page.Record_Command, &QPushButton::clicked, this, &LiveMonitor::Record_Command_Click);

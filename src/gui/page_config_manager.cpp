@@ -44,8 +44,9 @@ ConfigManagerPage::ConfigManagerPage(QWidget *parent) : QWidget(parent) {
     Command1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *buttons = new QWidget(Frame6);
     auto *column = new QVBoxLayout(buttons);
-    column->setContentsMargins(24, 14, 24, 14);
-    column->setSpacing(10);
+    // Nine controls in the page's 425 pixels, the tab bar and margins taken.
+    column->setContentsMargins(24, 10, 24, 10);
+    column->setSpacing(6);
     Read_Command = named<QPushButton>("Read_Command", buttons);
     Write_Command = named<QPushButton>("Write_Command", buttons);
     Save_Command = named<QPushButton>("Save_Command", buttons);

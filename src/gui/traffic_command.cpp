@@ -1,11 +1,13 @@
 #include "traffic_command.h"
 
+#include "app/app_values.h"
 #include "app/texts.h"
 #include "files/safe_file.h"
 #include "link/serial_link.h"
 #include "messages.h"
 #include "page_setup.h"
 #include "session/service_session.h"
+#include "user_settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +40,9 @@ void TrafficCommand::SaveTraffic_Command_Click()
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         path = QFileDialog::getSaveFileName(
             m_setup.window(), app::tx("FrmMain.SaveTraffic_Command", m_session.language()),
-            QDir::home().filePath(name), app::tx("title.trafficFilter", m_session.language()));
+            QDir(remembered::folder(remembered::Folder::TrafficLogs)).filePath(name),
+            app::tx("title.trafficFilter", m_session.language()));
+        remembered::keepFolderOf(remembered::Folder::TrafficLogs, path);
     }
     if (!path.isEmpty())
         saveTo(path);
@@ -46,11 +50,19 @@ void TrafficCommand::SaveTraffic_Command_Click()
 
 bool TrafficCommand::saveTo(const QString &path)
 {
-    const QByteArray text = m_session.link().traffic().text();
+    // A log says where it came from, also when the line was quiet.
+    const Language lang = m_session.language();
+    const QByteArray traffic = m_session.link().traffic().text();
+    QByteArray text = app::tx("traffic.header", lang)
+                          .arg(QStringLiteral(TRV572_VERSION), m_session.portText())
+                          .arg(int(m_session.moduleAddress()))
+                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                          .toUtf8() +
+                      '\n';
+    text += traffic.isEmpty() ? app::tx("traffic.nothing", lang).toUtf8() : traffic;
     Failure error;
     if (files::writeFileSafely(path, text, &error))
         return true;
-    const Language lang = m_session.language();
     showMessage(m_setup.window(),
                 {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
                  app::tx("msg.trafficNotSaved", lang).arg(path, error.text(lang)),

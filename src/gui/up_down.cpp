@@ -16,6 +16,8 @@ UpDown::UpDown(QWidget *parent) : QWidget(parent) {
         b->setFocusPolicy(Qt::NoFocus); // the box keeps the focus, so it is not "left"
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         b->setFixedWidth(16);
+        // Two arrows share the height of one line of text.
+        b->setMinimumHeight(8);
         connect(b, &QToolButton::clicked, this, [this, steps] { stepBy(steps); });
         return b;
     };

@@ -546,7 +546,8 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Test_Misc_Label_8", "D+ Volt", "充电电压"},
     {"FrmMain.Test_Misc_Label_9", "Generator Run Time", "运行时间"},
     {"FrmMain.Test_Misc_Label_12", "r/min", "r/min"},
-    {"FrmMain.Test_Misc_Label_13", "Hour:Min", "时:分"},
+    // The run time shows as hours:minutes:seconds (1234:05:06).
+    {"FrmMain.Test_Misc_Label_13", "h:min:s", "时:分:秒"},
     {"FrmMain.StateName_Label", "Module runing state", "模块运行状态"},
     {"FrmMain.Mode_Frame", "Mode", "工作模式"},
     {"FrmMain.Test_Misc_Label_0", "Auto", "自动"},
@@ -594,6 +595,10 @@ constexpr TextRow Rows[] = {
     // --- the link state in the window's status strip ---
     {"link.noPort", "No port", "无端口"},
     {"link.line", "%1: %2", "%1：%2"},
+    {"link.strip", "%1 — %2", "%1 — %2"},
+    {"traffic.header", "TRV572 service tool %1, traffic log\nPort: %2\nModule address: %3\nSaved: %4\n",
+     "TRV572 维护工具 %1，通信记录\n端口：%2\n模块地址：%3\n保存时间：%4\n"},
+    {"traffic.nothing", "Nothing exchanged yet.\n", "尚未通讯。\n"},
     {"link.notOpen", "not open", "未打开"},
     {"link.open", "open, nothing asked yet", "已打开，尚未通讯"},
     {"link.answering", "answering, last reply %1", "有应答，最后应答 %1"},

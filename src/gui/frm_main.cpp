@@ -151,8 +151,13 @@ void FrmMain::showLinkStatus() {
 void FrmMain::fitLinkStrip() {
     // The tab bar is as wide as its visible tabs; what is left of the row is the strip's.
     // A few pixels stay free so the bar never needs its scroll buttons for a rounding.
+    // Whatever else shares the corner (the help button) comes off it too.
     const int tabs = SSTab1->tabBar()->sizeHint().width();
-    LinkState_Label->setRoom(SSTab1->width() - tabs - 12);
+    int others = 0;
+    if (const QWidget *corner = SSTab1->cornerWidget(Qt::TopRightCorner);
+        corner && corner != LinkState_Label)
+        others = corner->sizeHint().width() - LinkState_Label->sizeHint().width();
+    LinkState_Label->setRoom(SSTab1->width() - tabs - others - 12);
 }
 
 QSize FrmMain::leastSize() {

@@ -12,6 +12,7 @@
 #     desktop-file-utils (scripts/package-check.sh)
 #   metrics: qt6-httpserver-dev, which needs qt6-websockets-dev for its CMake files and does
 #     not pull it in; prometheus (promtool and a real server for the metrics tests)
+#   benchmarks: mbpoll (the start-up beside it), time and bc (bench/startup_bench.sh)
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -24,4 +25,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \
-    fonts-noto-cjk appstream lintian desktop-file-utils bash-completion python3-jsonschema "${run[@]}" >/dev/null
+    fonts-noto-cjk appstream lintian desktop-file-utils bash-completion python3-jsonschema \
+    mbpoll time bc "${run[@]}" >/dev/null

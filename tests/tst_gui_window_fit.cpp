@@ -266,7 +266,10 @@ private slots:
                 const QStringList hidden = unreachableTabs(bar);
                 QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
                                                       hidden.join(QLatin1String("; "))));
-                QVERIFY(!label->geometry().intersects(bar->geometry()));
+                // The label may sit in a corner frame: compare in the tab widget's frame.
+                const QRect labelRect(label->mapTo(m_main->SSTab1, QPoint()), label->size());
+                const QRect barRect(bar->mapTo(m_main->SSTab1, QPoint()), bar->size());
+                QVERIFY(!labelRect.intersects(barRect));
                 QVERIFY(label->text().startsWith(QLatin1String("COM1")) || label->text().isEmpty());
                 QVERIFY2(label->toolTip().contains(port.path), qPrintable(label->toolTip()));
             }

@@ -137,6 +137,8 @@ class TestMetricsMonitor : public QObject {
     std::unique_ptr<SimProcess> m_sim;
 
 private slots:
+    // The default name carries the host's: one name for every machine that runs the test.
+    void initTestCase() { qputenv("TRV572_TEST_HOST_NAME", "site"); }
     void cleanup() { m_sim.reset(); }
 
     // Every module of a shared line under its address, read live, in a page promtool takes;
@@ -198,11 +200,11 @@ private slots:
         QVERIFY2(monitor.start(m_sim->device(), {"monitor", "--metrics", "127.0.0.1:0"}),
                  qPrintable(monitor.said()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 1"), 10000);
+            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"site_com5\"} 1"), 10000);
         QVERIFY(monitor.page().contains("trv572_battery_voltage_volts{"));
         m_sim->kill();
         QTRY_VERIFY_WITH_TIMEOUT(
-            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"com5\"} 0"), 10000);
+            monitor.page().contains("trv572_link_answering{address=\"1\",name=\"site_com5\"} 0"), 10000);
         const QString page = monitor.page();
         QVERIFY2(!page.contains("trv572_battery_voltage_volts"), qPrintable(page));
         QVERIFY(page.contains("trv572_link_requests_sent_total{"));
@@ -295,7 +297,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(arrived(), qPrintable(server.readAll()), 60000);
         const QJsonObject metric = sample["metric"].toObject();
         QCOMPARE(metric["address"].toString(), QString("1"));
-        QCOMPARE(metric["name"].toString(), QString("com5"));
+        QCOMPARE(metric["name"].toString(), QString("site_com5"));
         QCOMPARE(metric["job"].toString(), QString("trv572"));
         QCOMPARE(sample["value"].toArray().at(1).toString(), QString("49.9"));
 

@@ -47,6 +47,8 @@ constexpr OutputField RecordFields[] = {
      "the read-back (partial-match: an older module, which holds fewer registers)",
      "match|partial-match|mismatch|read-failed|not-requested"},
     {"mismatches", "array", true, "the differing parameters, in English"},
+    {"mismatch_parameters", "array", true,
+     "the numbers of the differing parameters, in the order of mismatches"},
     {"result", "string", true,
      "whether the unit got the file (interrupted: a signal stopped the write)",
      "ok|failed|interrupted"},
@@ -74,7 +76,11 @@ QJsonObject fieldsObject(std::span<const OutputField> fields, const QStringList 
         if (!values.isEmpty())
             p.insert(QStringLiteral("enum"), QJsonArray::fromStringList(values));
         if (QLatin1String(f.type) == QLatin1String("array"))
-            p.insert(QStringLiteral("items"), QJsonObject{{QStringLiteral("type"), "string"}});
+            p.insert(QStringLiteral("items"),
+                     QJsonObject{{QStringLiteral("type"),
+                                  QLatin1String(f.key) == QLatin1String("mismatch_parameters")
+                                      ? "integer"
+                                      : "string"}});
         if (QLatin1String(f.key) == QLatin1String("address"))
             p.insert(QStringLiteral("minimum"), 1), p.insert(QStringLiteral("maximum"), 254);
         properties.insert(QLatin1String(f.key), p);

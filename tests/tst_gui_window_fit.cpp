@@ -266,7 +266,10 @@ private slots:
                 const QStringList hidden = unreachableTabs(bar);
                 QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) +
                                                       hidden.join(QLatin1String("; "))));
-                QVERIFY(!label->geometry().intersects(bar->geometry()));
+                // The label sits in the corner frame beside the help button: compare in the
+                // tab set's own coordinates, where the bar is placed.
+                const QRect labelInTabs(label->mapTo(m_main->SSTab1, QPoint(0, 0)), label->size());
+                QVERIFY(!labelInTabs.intersects(bar->geometry()));
                 QVERIFY(label->text().startsWith(QLatin1String("COM1")) || label->text().isEmpty());
                 QVERIFY2(label->toolTip().contains(port.path), qPrintable(label->toolTip()));
             }

@@ -112,12 +112,12 @@ private slots:
             return path;
         });
         auto *record = child<QPushButton>("Record_Command");
-        QCOMPARE(record->text(), QString("Record"));
+        QCOMPARE(record->text(), QString("Recor&d"));
         QVERIFY(goodTick());
         QTest::mouseClick(record, Qt::LeftButton);
         QCOMPARE(titles.size(), 1);
         QVERIFY(m_main->liveMonitor->recorder().isRecording());
-        QCOMPARE(record->text(), QString("Stop"));
+        QCOMPARE(record->text(), QString("Stop recor&ding"));
         QVERIFY(goodTick());
         QVERIFY(goodTick());
         QVERIFY2(text("Record_Label").startsWith("Recording 0:00:0"),
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(text("Record_Label").contains("bytes") || text("Record_Label").contains("KiB"));
         QTest::mouseClick(record, Qt::LeftButton);
         QVERIFY(!m_main->liveMonitor->recorder().isRecording());
-        QCOMPARE(record->text(), QString("Record"));
+        QCOMPARE(record->text(), QString("Recor&d"));
         const int rows = m_main->liveMonitor->recorder().rows();
         QVERIFY(rows >= 2);
         QCOMPARE(text("Record_Label").left(9), QString("Recorded "));
@@ -207,11 +207,11 @@ private slots:
 
     void recordAndTrendInChinese() {
         openMain(Language::Chinese);
-        QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录"));
-        QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件"));
+        QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录(&D)"));
+        QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件(&X)"));
         auto *tabs = child<QTabWidget>("SSTab9");
-        QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势 "));
-        QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件 "));
+        QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势(&R) "));
+        QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件(&V) "));
         QVERIFY(goodTick());
         auto *events = child<QListWidget>("Event_List");
         QTest::mouseClick(child<QPushButton>("Remote_Command_3"), Qt::LeftButton);
@@ -605,7 +605,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text("StateDelay_Label"), QStringLiteral("发电机组正常运行"),
                                   5000);
         QCOMPARE(text("StateName_Label"), QStringLiteral("模块运行状态"));
-        QCOMPARE(child<QPushButton>("Remote_Command_0")->text(), QStringLiteral("起动"));
+        QCOMPARE(child<QPushButton>("Remote_Command_0")->text(), QStringLiteral("起动(&S)"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +68,17 @@ class TestGuiMonitor : public QObject {
                 return true;
         }
         return false;
+    }
+
+    // With TRV572_SHOT_DIR set, the trend page after a few ticks is saved there to look at.
+    void saveTrendShot(const QString &name) {
+        const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        child<QTabWidget>("SSTab9")->setCurrentIndex(2);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(goodTick());
+        m_main->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
     }
 
     static bool hasEvent(const QListWidget *events, const QString &ending) {
@@ -203,6 +215,7 @@ private slots:
         QVERIFY(csv.contains(",alarm_on,shutdown_over_speed,Over speed\n"));
         QVERIFY(csv.contains(",command,start,Start\n"));
         QVERIFY(csv.contains(",alarm_off,shutdown_over_speed,Over speed\n"));
+        saveTrendShot(QStringLiteral("English-trend"));
     }
 
     void recordAndTrendInChinese() {
@@ -216,6 +229,7 @@ private slots:
         auto *events = child<QListWidget>("Event_List");
         QTest::mouseClick(child<QPushButton>("Remote_Command_3"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(hasEvent(events, QStringLiteral("命令  自动")), 5000);
+        saveTrendShot(QStringLiteral("Chinese-trend"));
     }
 
     void tickFillsLabelsByName_data() {

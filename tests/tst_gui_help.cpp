@@ -4,6 +4,7 @@
 #include "app/texts.h"
 #include "gui_support.h"
 #include "help_command.h"
+#include "link_strip.h"
 #include "page_config_manager.h"
 #include "page_setup.h"
 

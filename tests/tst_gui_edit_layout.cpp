@@ -1,6 +1,7 @@
 // The editing pages of " Edit Config " at the main window's fixed size, in both languages:
 // every caption whole, every control inside its page. With TRV572_SHOT_DIR set, each page
 // is also saved there as a PNG to look at.
+#include "app/texts.h"
 #include "config/config_model.h"
 #include "gui_support.h"
 #include "startup.h"
@@ -13,9 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace trv;
 using namespace trv::gui;
@@ -129,6 +132,50 @@ private slots:
             if (!shots.isEmpty())
                 main->grab().save(QDir(shots).filePath(
                     QStringLiteral("%1-%2.png").arg(language, QLatin1String(p.name))));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The inner tab captions each read as their own tab: room for the text plus padding
+    // and a gap to the next, never elided, and a tab beyond the bar's end is reached by its
+    // scroll arrows.
+    void innerTabsGiveCaptionsRoom_data() { captionsFitTheWindow_data(); }
+    void innerTabsGiveCaptionsRoom() {
+        QFETCH(QString, language);
+        app::AppValues values = test::userValues(5, language);
+        const auto main = test::loadMain(values, test::homePaths(m_dir));
+        main->SSTab1->setCurrentIndex(1);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QStringList faults;
+        const struct {
+            const char *name;
+            int outerPage;
+        } sets[] = {{"SSTab2", 0}, {"SSTab3", 2}, {"SSTab6_0", 3}, {"SSTab4", 4}, {"SSTab6_1", 10}};
+        for (const auto &[name, outerPage] : sets) {
+            main->findChild<QTabWidget *>("SSTab2")->setCurrentIndex(outerPage);
+            auto *tabs = main->findChild<QTabWidget *>(QLatin1String(name));
+            QVERIFY2(tabs, name);
+            QCoreApplication::processEvents();
+            QTabBar *bar = tabs->tabBar();
+            QVERIFY(bar->elideMode() == Qt::ElideNone);
+            bool scrolls = false;
+            for (auto *arrow : bar->findChildren<QToolButton *>())
+                scrolls = scrolls || (arrow->isVisible() && arrow->isEnabled());
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
+                const QString text = app::withoutMnemonic(bar->tabText(i)).trimmed();
+                const int room =
+                    bar->tabRect(i).width() - bar->fontMetrics().horizontalAdvance(text);
+                if (room < 10)
+                    faults << QStringLiteral("%1 tab \"%2\": %3 px beside the text")
+                                  .arg(QLatin1String(name), text)
+                                  .arg(room);
+                if (!bar->rect().contains(bar->tabRect(i)) && !scrolls)
+                    faults << QStringLiteral("%1 tab \"%2\" out of reach")
+                                  .arg(QLatin1String(name), text);
+            }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -59,7 +59,7 @@ private slots:
         openMain();
         auto *button = test::child<QPushButton>(m_main.get(), "SaveTraffic_Command");
         QVERIFY(button);
-        QCOMPARE(button->text(), QString("Save traffic log"));
+        QCOMPARE(button->text(), QString("&Save traffic log"));
         QCOMPARE(m_main->session().link().choosePort(1), PortState::Usable);
         QVERIFY(readVersion());
         QVERIFY(m_sim->control("fault exception 2 1").startsWith("ok"));
@@ -198,7 +198,7 @@ private slots:
     void saveTrafficLogChinese() {
         openMain(Language::Chinese);
         auto *button = test::child<QPushButton>(m_main.get(), "SaveTraffic_Command");
-        QCOMPARE(button->text(), QString("保存通信记录"));
+        QCOMPARE(button->text(), QString("保存通信记录(&S)"));
         TrafficCommand::setFileDialog([&] { return m_dir->filePath("no/such/dir/t.txt"); });
         button->click();
         QCOMPARE(m_messages->seen.size(), 1);

@@ -184,7 +184,7 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(label->text(), waiting);
         QVERIFY(cancel->isVisible());
-        QCOMPARE(cancel->text(), lang == Language::Chinese ? QStringLiteral("取消") : "Cancel");
+        QCOMPARE(cancel->text(), lang == Language::Chinese ? QStringLiteral("取消(&C)") : "&Cancel");
 
         QDateTime answeredFrom;
         if (then == "silence") {

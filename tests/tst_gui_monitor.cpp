@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -69,6 +70,17 @@ class TestGuiMonitor : public QObject {
         return false;
     }
 
+    // With TRV572_SHOT_DIR set, the trend page after a few ticks is saved there to look at.
+    void saveTrendShot(const QString &name) {
+        const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        child<QTabWidget>("SSTab9")->setCurrentIndex(2);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(goodTick());
+        m_main->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+    }
+
     static bool hasEvent(const QListWidget *events, const QString &ending) {
         for (int i = 0; i < events->count(); ++i)
             if (events->item(i)->text().endsWith(ending))
@@ -112,12 +124,12 @@ private slots:
             return path;
         });
         auto *record = child<QPushButton>("Record_Command");
-        QCOMPARE(record->text(), QString("Record"));
+        QCOMPARE(record->text(), QString("Recor&d"));
         QVERIFY(goodTick());
         QTest::mouseClick(record, Qt::LeftButton);
         QCOMPARE(titles.size(), 1);
         QVERIFY(m_main->liveMonitor->recorder().isRecording());
-        QCOMPARE(record->text(), QString("Stop"));
+        QCOMPARE(record->text(), QString("Stop recor&ding"));
         QVERIFY(goodTick());
         QVERIFY(goodTick());
         QVERIFY2(text("Record_Label").startsWith("Recording 0:00:0"),
@@ -125,7 +137,7 @@ private slots:
         QVERIFY(text("Record_Label").contains("bytes") || text("Record_Label").contains("KiB"));
         QTest::mouseClick(record, Qt::LeftButton);
         QVERIFY(!m_main->liveMonitor->recorder().isRecording());
-        QCOMPARE(record->text(), QString("Record"));
+        QCOMPARE(record->text(), QString("Recor&d"));
         const int rows = m_main->liveMonitor->recorder().rows();
         QVERIFY(rows >= 2);
         QCOMPARE(text("Record_Label").left(9), QString("Recorded "));
@@ -203,19 +215,21 @@ private slots:
         QVERIFY(csv.contains(",alarm_on,shutdown_over_speed,Over speed\n"));
         QVERIFY(csv.contains(",command,start,Start\n"));
         QVERIFY(csv.contains(",alarm_off,shutdown_over_speed,Over speed\n"));
+        saveTrendShot(QStringLiteral("English-trend"));
     }
 
     void recordAndTrendInChinese() {
         openMain(Language::Chinese);
-        QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录"));
-        QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件"));
+        QCOMPARE(child<QPushButton>("Record_Command")->text(), QStringLiteral("记录(&D)"));
+        QCOMPARE(child<QPushButton>("Export_Events_Command")->text(), QStringLiteral("导出事件(&X)"));
         auto *tabs = child<QTabWidget>("SSTab9");
-        QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势 "));
-        QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件 "));
+        QCOMPARE(tabs->tabText(2), QStringLiteral(" 趋势(&R) "));
+        QCOMPARE(tabs->tabText(3), QStringLiteral(" 事件(&V) "));
         QVERIFY(goodTick());
         auto *events = child<QListWidget>("Event_List");
         QTest::mouseClick(child<QPushButton>("Remote_Command_3"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(hasEvent(events, QStringLiteral("命令  自动")), 5000);
+        saveTrendShot(QStringLiteral("Chinese-trend"));
     }
 
     void tickFillsLabelsByName_data() {
@@ -605,7 +619,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text("StateDelay_Label"), QStringLiteral("发电机组正常运行"),
                                   5000);
         QCOMPARE(text("StateName_Label"), QStringLiteral("模块运行状态"));
-        QCOMPARE(child<QPushButton>("Remote_Command_0")->text(), QStringLiteral("起动"));
+        QCOMPARE(child<QPushButton>("Remote_Command_0")->text(), QStringLiteral("起动(&S)"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/password_file.h"
 #include "app/password_hash.h"
+#include "app/texts.h"
 #include "captions.h"
 #include "file_faults.h"
 #include "frm_access.h"
@@ -7,20 +8,22 @@
 #include "gui_support.h"
 #include "link/crc.h"
 #include "link/serial_link.h"
-#include "page_edit_config.h"
 #include "live_monitor.h"
 #include "monitor/caption_display.h"
 #include "monitor/measurement_display.h"
 #include "monitor/poll_cycle.h"
+#include "page_edit_config.h"
 #include "page_engine_run.h"
 #include "page_module_date.h"
 #include "page_remote_supervision.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,10 +31,11 @@
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -120,6 +124,69 @@ bool active(QWidget *w, const char *timer) {
     return w->findChild<QTimer *>(QLatin1String(timer))->isActive();
 }
 
+// What Alt+letter can reach in one view of the main window (a page with its inner pages
+// chosen): the captions of visible buttons and tabs.
+struct KeyboardView {
+    QString where;
+    QStringList captions; // buttons and page tabs that must carry a mnemonic
+    QStringList others;   // captions that may carry one (inner tab sets, repeated captions)
+};
+
+void collectView(QWidget *window, const QString &where, QList<KeyboardView> &views) {
+    static const QStringList tabSetsWithKeys{"SSTab1", "SSTab2", "SSTab9"};
+    KeyboardView view{where, {}, {}};
+    QStringList buttonTexts;
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(window) && !b->text().isEmpty() &&
+            !qobject_cast<QToolButton *>(b)) { // tab scroll arrows, steppers
+            buttons << b;
+            buttonTexts << withoutMnemonic(b->text());
+        }
+    // A caption that repeats on a view (a "Set" per row) cannot say which one a key means;
+    // check and option boxes may carry a key; the L-L switch shows the reading it selects.
+    for (QAbstractButton *b : buttons)
+        (qobject_cast<QPushButton *>(b) && buttonTexts.count(withoutMnemonic(b->text())) == 1 &&
+                 !b->objectName().startsWith(QLatin1String("Change_LN_Command"))
+             ? view.captions
+             : view.others)
+            << b->text();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(window))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                (tabSetsWithKeys.contains(tabs->objectName()) ? view.captions : view.others)
+                    << tabs->tabText(i);
+    }
+    views << view;
+}
+
+// Every view of the main window: each page, and within it each page of its tab sets.
+void visitViews(QWidget *window, QTabWidget *tabs, const QString &where,
+                QList<KeyboardView> &views) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i))
+            continue;
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString here = where + QLatin1Char('/') + withoutMnemonic(tabs->tabText(i)).trimmed();
+        QList<QTabWidget *> inner;
+        for (QTabWidget *t : tabs->currentWidget()->findChildren<QTabWidget *>())
+            if (t->isVisibleTo(window) && t->parentWidget() && [&] {
+                    for (QWidget *p = t->parentWidget(); p; p = p->parentWidget())
+                        if (auto *up = qobject_cast<QTabWidget *>(p))
+                            return up == tabs;
+                    return false;
+                }())
+                inner << t;
+        if (inner.isEmpty())
+            collectView(window, here, views);
+        for (QTabWidget *t : inner)
+            visitViews(window, t, here, views);
+    }
+}
+
 } // namespace
 
 class TestGuiShell : public QObject {
@@ -163,6 +230,62 @@ private slots:
         QVERIFY(masters.open(QIODevice::WriteOnly));
         masters.write("level4=" + *hashPassword(Master5) + "\nlevel5=" + *hashPassword(Master6) +
                       "\n");
+    }
+
+    // Alt+letter reaches every button and page of the main window in both languages: each
+    // caption carries a mnemonic ("&Read", "读取(&R)") and no two on one view share a letter.
+    void mnemonicsReachEveryButtonAndPage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << "Chinese";
+    }
+    void mnemonicsReachEveryButtonAndPage() {
+        QFETCH(QString, language);
+        AppValues values = test::userValues(5, language);
+        const auto main = openMain(values, PortMap());
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QList<KeyboardView> views;
+        visitViews(main.get(), main->SSTab1, QString(), views);
+        QVERIFY(views.size() > 10);
+        QStringList faults;
+        for (const KeyboardView &view : views) {
+            QMap<QString, QString> byKey;
+            for (const QString &caption : view.captions + view.others) {
+                const QString key = QKeySequence::mnemonic(caption).toString();
+                if (key.isEmpty()) {
+                    if (view.captions.contains(caption))
+                        faults << QStringLiteral("%1: \"%2\" has no mnemonic")
+                                      .arg(view.where, caption);
+                    continue;
+                }
+                if (byKey.contains(key))
+                    faults << QStringLiteral("%1: \"%2\" and \"%3\" share %4")
+                                  .arg(view.where, byKey[key], caption, key);
+                byKey[key] = caption;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Titles and messages that quote a caption show it without its mnemonic.
+    void captionsQuotedWithoutMnemonic_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("English") << "Save &traffic log"
+                                 << "Save traffic log";
+        QTest::newRow("Chinese") << "保存通信记录(&T)"
+                                 << "保存通信记录";
+        QTest::newRow("Chinese, dots after") << "比较(&O)..."
+                                             << "比较...";
+        QTest::newRow("ampersand kept") << "Save && E&xit"
+                                        << "Save & Exit";
+        QTest::newRow("none") << "Default"
+                              << "Default";
+    }
+    void captionsQuotedWithoutMnemonic() {
+        QFETCH(QString, caption);
+        QFETCH(QString, plain);
+        QCOMPARE(withoutMnemonic(caption), plain);
     }
 
     // Every caption row of a window finds a control that takes it: a renamed control
@@ -376,18 +499,18 @@ private slots:
         QCOMPARE(main->size(), main->leastSize());
         QCOMPARE(main->size().width(), 625);
         QVERIFY(main->size().height() >= 425 && main->size().height() <= 445);
-        QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控"));
+        QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控(&P)"));
         QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(),
-                 QStringLiteral("读取配置"));
+                 QStringLiteral("读取配置(&R)"));
         QCOMPARE(child<QLabel>(main.get(), "Label66_0")->text(), QStringLiteral("波特率"));
         QCOMPARE(child<QLabel>(main.get(), "Label66_5")->text(), QStringLiteral("9600"));
         QCOMPARE(child<QTabWidget>(main.get(), "SSTab6_1")->tabText(0), QStringLiteral("速度控制"));
 
         values.UserLanguage = QStringLiteral("English");
         auto english = openMain(values, PortMap());
-        QCOMPARE(english->SSTab1->tabText(0), QStringLiteral(" Config Manager "));
+        QCOMPARE(english->SSTab1->tabText(0), QStringLiteral(" Config &Manager "));
         QCOMPARE(child<QTabWidget>(english.get(), "SSTab2")->tabText(5),
-                 QStringLiteral("Engine  Run"));
+                 QStringLiteral("En&gine  Run"));
         QCOMPARE(child<QGroupBox>(english.get(), "Frame2_81")->title(),
                  QStringLiteral("Communications settings"));
         QCOMPARE(child<QLabel>(english.get(), "Label66_8")->text(), QStringLiteral("2"));

@@ -102,12 +102,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("English") << "English"
-                                 << QStringList{"Verify after write", "Write changes only",
-                                                "Compare...",         "Save report",
+                                 << QStringList{"&Verify after write", "Write &changes only",
+                                                "C&ompare...",         "S&ave report",
                                                 "Last verification",  "Not verified"};
         QTest::newRow("Chinese") << "Chinese"
-                                 << QStringList{"写入后校验", "仅写入更改",   "比较...",
-                                                "保存报告",   "最近一次校验", "未校验"};
+                                 << QStringList{"写入后校验(&V)", "仅写入更改(&C)", "比较(&O)...",
+                                                "保存报告(&A)",   "最近一次校验", "未校验"};
     }
     void controlsInBothLanguages() {
         QFETCH(QString, language);

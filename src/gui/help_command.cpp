@@ -3,6 +3,7 @@
 #include "app/app_paths.h"
 #include "app/texts.h"
 #include "frm_main.h"
+#include "link_strip.h"
 #include "messages.h"
 
 #include <QApplication>

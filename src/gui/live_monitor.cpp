@@ -343,7 +343,7 @@ void LiveMonitor::setCommandsReady(bool ready) {
 QString LiveMonitor::commandName(int bit) const {
     if (bit < 0 || bit >= int(m_page.Remote_Command.size()))
         return QString::number(bit);
-    return m_page.Remote_Command[size_t(bit)]->text().simplified();
+    return app::withoutMnemonic(m_page.Remote_Command[size_t(bit)]->text()).simplified();
 }
 
 QString LiveMonitor::settingName(PollCycle::Setting setting) const {

@@ -27,12 +27,15 @@ QTabWidget *nested(const char *name, int pages, QTabWidget *outer, int outerPage
 EditConfigPage::EditConfigPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SSTab1_Page1"));
     SSTab2 = makeTabSet("SSTab2", 11, this);
-    // Eleven captions share one row of 625 pixels: keep the tabs narrow.
+    // Eleven captions share one row of 625 pixels: the tabs stay narrow, but each caption
+    // keeps 4 px either side and 2 px from its neighbour so it reads as its own tab. Where
+    // the row is too short the bar scrolls; a caption is never cut.
     SSTab2->setStyleSheet(QStringLiteral(
-        "QTabBar#SSTab2_Bar::tab { padding: 3px 1px; margin: 0px; border: 1px solid #b8b8b8;"
+        "QTabBar#SSTab2_Bar::tab { padding: 3px 4px; margin-right: 2px; border: 1px solid #b8b8b8;"
         " border-bottom: none; background: #e4e4e4; }"
         "QTabBar#SSTab2_Bar::tab:selected { background: #fafafa; }"));
     SSTab2->tabBar()->setObjectName(QStringLiteral("SSTab2_Bar"));
+    SSTab2->setElideMode(Qt::ElideNone);
     SSTab3 = nested("SSTab3", 3, SSTab2, 2);
     analogueInputs = new AnalogueInputsPage(SSTab3->widget(0));
     SSTab6_0 = nested("SSTab6_0", 2, SSTab2, 3);

@@ -39,7 +39,7 @@ void TrafficCommand::SaveTraffic_Command_Click()
             QStringLiteral("trv572-traffic-%1.txt")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         path = QFileDialog::getSaveFileName(
-            m_setup.window(), app::tx("FrmMain.SaveTraffic_Command", m_session.language()),
+            m_setup.window(), app::withoutMnemonic(app::tx("FrmMain.SaveTraffic_Command", m_session.language())),
             QDir(remembered::folder(remembered::Folder::TrafficLogs)).filePath(name),
             app::tx("title.trafficFilter", m_session.language()));
         remembered::keepFolderOf(remembered::Folder::TrafficLogs, path);
@@ -64,7 +64,7 @@ bool TrafficCommand::saveTo(const QString &path)
     if (files::writeFileSafely(path, text, &error))
         return true;
     showMessage(m_setup.window(),
-                {QMessageBox::Warning, app::tx("FrmMain.SaveTraffic_Command", lang),
+                {QMessageBox::Warning, app::withoutMnemonic(app::tx("FrmMain.SaveTraffic_Command", lang)),
                  app::tx("msg.trafficNotSaved", lang).arg(path, error.text(lang)),
                  QMessageBox::Ok});
     return false;

@@ -9,9 +9,10 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,32 +91,31 @@ TrendChart::TrendChart(Language lang, QWidget *parent) : QWidget(parent), m_lang
     m_timeAxis = new QDateTimeAxis;
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
     m_timeAxis->setTickCount(6);
-    m_valueAxis = new QValueAxis;
-    m_valueAxis->setLabelFormat(QStringLiteral("%.1f"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
     for (int index : m_numeric) {
         const QString key = QLatin1String(schema[index].key);
-        QString unit = QString::fromUtf8(schema[index].unit);
-        auto *series = new QLineSeries;
-        series->setName(readingCaption(key, lang) + (unit.isEmpty() ? QString() : " (" + unit + ")"));
-        series->setObjectName(key);
-        m_chart->addSeries(series);
-        series->attachAxis(m_timeAxis);
-        series->attachAxis(m_valueAxis);
-        series->setVisible(false);
-        m_series.push_back(series);
+        const QString unit = QString::fromUtf8(schema[index].unit);
+        m_lines.push_back(
+            Line{key,
+                 unit,
+                 readingCaption(key, lang) + (unit.isEmpty() ? QString() : " (" + unit + ")"),
+                 {}});
+        piece(m_lines.back(), 0)->setVisible(false);
+        const bool known = std::any_of(m_valueAxes.begin(), m_valueAxes.end(),
+                                       [&](const auto &entry) { return entry.first == unit; });
+        if (!known) {
+            auto *axis = new QValueAxis;
+            axis->setLabelFormat(QStringLiteral("%.1f"));
+            axis->setTitleText(unit);
+            m_valueAxes.emplace_back(unit, axis);
+        }
 
-        auto *item = new QListWidgetItem(series->name(), m_readings);
+        auto *item = new QListWidgetItem(m_lines.back().name, m_readings);
         item->setData(Qt::UserRole, key);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    // Hidden lines need no legend entry.
-    for (QLineSeries *series : m_series)
-        for (auto *marker : m_chart->legend()->markers(series))
-            marker->setVisible(false);
 
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("Trend_View"));
@@ -137,7 +137,62 @@ TrendChart::TrendChart(Language lang, QWidget *parent) : QWidget(parent), m_lang
     choose({QStringLiteral("generator_voltage_l1_n"), QStringLiteral("generator_frequency")});
 }
 
-TrendChart::~TrendChart() = default;
+TrendChart::~TrendChart() {
+    // The chart owns the axes placed on it; the others are ours.
+    for (const auto &[unit, axis] : m_valueAxes)
+        if (!m_placedUnits.contains(unit))
+            delete axis;
+}
+
+QValueAxis *TrendChart::valueAxis(const QString &unit) const {
+    if (!m_placedUnits.contains(unit))
+        return nullptr;
+    for (const auto &[u, axis] : m_valueAxes)
+        if (u == unit)
+            return axis;
+    return nullptr;
+}
+
+QLineSeries *TrendChart::piece(Line &line, size_t index) {
+    while (line.pieces.size() <= index) {
+        auto *series = new QLineSeries;
+        series->setName(line.name);
+        series->setObjectName(line.key);
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        if (QValueAxis *axis = valueAxis(line.unit))
+            series->attachAxis(axis);
+        if (!line.pieces.empty()) {
+            // One reading, one colour and one legend entry, however many pieces.
+            series->setColor(line.pieces.front()->color());
+            for (auto *marker : m_chart->legend()->markers(series))
+                marker->setVisible(false);
+        }
+        line.pieces.push_back(series);
+    }
+    return line.pieces[index];
+}
+
+void TrendChart::placeAxes(const QStringList &units) {
+    if (units == m_placedUnits)
+        return;
+    for (const QString &unit : std::as_const(m_placedUnits))
+        m_chart->removeAxis(valueAxis(unit)); // detaches its series too
+    m_placedUnits.clear();
+    // Units alternate left and right, so two units never share a scale.
+    for (const QString &unit : units) {
+        for (const auto &[u, axis] : m_valueAxes) {
+            if (u != unit)
+                continue;
+            m_chart->addAxis(axis, m_placedUnits.size() % 2 ? Qt::AlignRight : Qt::AlignLeft);
+            m_placedUnits << unit;
+            for (Line &line : m_lines)
+                if (line.unit == unit)
+                    for (QLineSeries *series : line.pieces)
+                        series->attachAxis(axis);
+        }
+    }
+}
 
 QStringList TrendChart::chosenKeys() const {
     QStringList keys;
@@ -152,7 +207,7 @@ void TrendChart::choose(const QStringList &keys) {
     for (int i = 0; i < m_readings->count(); ++i) {
         QListWidgetItem *item = m_readings->item(i);
         item->setCheckState(keys.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked
-                                                                                : Qt::Unchecked);
+                                                                               : Qt::Unchecked);
     }
     redraw();
 }
@@ -162,10 +217,21 @@ qint64 TrendChart::spanMs() const {
 }
 
 int TrendChart::pointsDrawn(const QString &key) const {
-    for (QLineSeries *series : m_series)
-        if (series->objectName() == key)
-            return series->isVisible() ? int(series->count()) : 0;
-    return 0;
+    int points = 0;
+    for (const Line &line : m_lines)
+        if (line.key == key)
+            for (QLineSeries *series : line.pieces)
+                points += series->isVisible() ? int(series->count()) : 0;
+    return points;
+}
+
+int TrendChart::segmentsDrawn(const QString &key) const {
+    int pieces = 0;
+    for (const Line &line : m_lines)
+        if (line.key == key)
+            for (QLineSeries *series : line.pieces)
+                pieces += series->isVisible() && series->count() ? 1 : 0;
+    return pieces;
 }
 
 void TrendChart::addSnapshot(const monitor::ReadingSnapshot &snapshot) {
@@ -192,8 +258,8 @@ void TrendChart::showEvent(QShowEvent *event) {
 
 void TrendChart::redraw() {
     const QStringList chosen = chosenKeys();
-    const qint64 end = m_history.empty() ? QDateTime::currentMSecsSinceEpoch()
-                                         : m_history.back().msecs;
+    const qint64 end =
+        m_history.empty() ? QDateTime::currentMSecsSinceEpoch() : m_history.back().msecs;
     // The time axis runs ahead of the last sample by up to a tenth of the span, so it moves
     // in steps and not on every tick.
     const qint64 axisStep = std::max<qint64>(1000, spanMs() / 10);
@@ -206,57 +272,95 @@ void TrendChart::redraw() {
     // Long spans are thinned to a few hundred points: a screen shows no more.
     const int step = std::max(1, (count + MaxPointsPerLine - 1) / MaxPointsPerLine);
 
-    double low = std::numeric_limits<double>::max();
-    double high = std::numeric_limits<double>::lowest();
+    struct Extent {
+        double low = std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::lowest();
+    };
     QStringList units;
-    const auto schema = monitor::readingSchema();
-    for (size_t s = 0; s < m_series.size(); ++s) {
-        QLineSeries *series = m_series[s];
-        const bool shown = chosen.contains(series->objectName());
-        series->setVisible(shown);
-        for (auto *marker : m_chart->legend()->markers(series))
-            marker->setVisible(shown);
-        if (!shown) {
-            if (series->count())
-                series->clear();
+    std::vector<Extent> extents;
+    std::vector<std::vector<QList<QPointF>>> runs(m_lines.size());
+    for (size_t s = 0; s < m_lines.size(); ++s) {
+        const Line &line = m_lines[s];
+        if (!chosen.contains(line.key))
             continue;
+        int u = int(units.indexOf(line.unit));
+        if (u < 0) {
+            units << line.unit;
+            extents.emplace_back();
+            u = int(units.size()) - 1;
         }
-        const QString unit = QString::fromUtf8(schema[m_numeric[s]].unit);
-        if (!unit.isEmpty() && !units.contains(unit))
-            units << unit;
-        QList<QPointF> points;
-        points.reserve(count / step + 1);
+        Extent &extent = extents[size_t(u)];
+        // A tick without the reading (not read, module away) or a long silence breaks the
+        // line, even where thinning skips the tick itself: a line across a gap would show
+        // values nobody read.
+        std::vector<QList<QPointF>> &pieces = runs[s];
+        pieces.emplace_back();
+        bool gap = false;
+        qint64 previous = -1;
         int i = 0;
         for (auto it = first; it != m_history.end(); ++it, ++i) {
+            const float v = it->values[s];
+            if (std::isnan(v)) {
+                gap = true;
+                continue;
+            }
+            if (previous >= 0 && it->msecs - previous > MaxTickGapMs)
+                gap = true;
+            previous = it->msecs;
             if (i % step != 0 && std::next(it) != m_history.end())
                 continue;
-            const float v = it->values[s];
-            if (std::isnan(v))
-                continue; // not read at that tick: no point, never an old value
-            points.append(QPointF(double(it->msecs), v));
-            low = std::min(low, double(v));
-            high = std::max(high, double(v));
+            if (gap && !pieces.back().isEmpty())
+                pieces.emplace_back();
+            gap = false;
+            pieces.back().append(QPointF(double(it->msecs), v));
+            extent.low = std::min(extent.low, double(v));
+            extent.high = std::max(extent.high, double(v));
         }
-        series->replace(points);
     }
-    if (low > high) {
-        low = 0;
-        high = 1;
+    placeAxes(units);
+
+    for (size_t s = 0; s < m_lines.size(); ++s) {
+        Line &line = m_lines[s];
+        const bool shown = chosen.contains(line.key);
+        for (size_t p = 0; p < std::max<size_t>(1, runs[s].size()); ++p) {
+            QLineSeries *series = piece(line, p);
+            if (series->isVisible() != shown)
+                series->setVisible(shown);
+            const QList<QPointF> points = p < runs[s].size() ? runs[s][p] : QList<QPointF>();
+            // A lone reading between two gaps is still shown, as a dot.
+            if (series->pointsVisible() != (points.size() == 1))
+                series->setPointsVisible(points.size() == 1);
+            series->replace(points);
+        }
+        for (size_t p = runs[s].size(); p < line.pieces.size(); ++p)
+            if (line.pieces[p]->count())
+                line.pieces[p]->clear();
+        for (auto *marker : m_chart->legend()->markers(line.pieces.front()))
+            marker->setVisible(shown);
     }
-    // The axes move in steps, not on every tick: laying out their labels again is most of
-    // the cost of a tick. The values keep their range while they fit it and fill at least
-    // half of it.
-    const double pad = std::max(0.5, (high - low) * 0.05);
-    const double wantLow = low - pad, wantHigh = high + pad;
-    const double shownLow = m_valueAxis->min(), shownHigh = m_valueAxis->max();
-    const bool fits = wantLow >= shownLow && wantHigh <= shownHigh;
-    if (!fits || (shownHigh - shownLow) > 2 * (wantHigh - wantLow)) {
-        const double slack = (wantHigh - wantLow) * 0.1;
-        m_valueAxis->setRange(wantLow - slack, wantHigh + slack);
+
+    for (qsizetype u = 0; u < units.size(); ++u) {
+        QValueAxis *axis = valueAxis(units[u]);
+        double low = extents[size_t(u)].low, high = extents[size_t(u)].high;
+        if (low > high) {
+            low = 0;
+            high = 1;
+        }
+        // Voltages, frequency, speed, hours and counts are never negative: while the data is
+        // not, the axis stops at zero rather than padding into values that cannot occur.
+        const double floor = low >= 0 ? 0.0 : std::numeric_limits<double>::lowest();
+        // The axes move in steps, not on every tick: laying out their labels again is most
+        // of the cost of a tick. The values keep their range while they fit it and fill at
+        // least half of it.
+        const double pad = std::max(0.5, (high - low) * 0.05);
+        const double wantLow = std::max(floor, low - pad), wantHigh = high + pad;
+        const double shownLow = axis->min(), shownHigh = axis->max();
+        const bool fits = wantLow >= shownLow && wantHigh <= shownHigh && shownLow >= floor;
+        if (!fits || (shownHigh - shownLow) > 2 * (wantHigh - wantLow)) {
+            const double slack = (wantHigh - wantLow) * 0.1;
+            axis->setRange(std::max(floor, wantLow - slack), wantHigh + slack);
+        }
     }
-    const QString title = units.join(QStringLiteral(", "));
-    if (m_valueAxis->titleText() != title)
-        m_valueAxis->setTitleText(title);
     const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(axisEnd);
     if (m_timeAxis->max() != axisMax || m_timeAxis->min().msecsTo(axisMax) != spanMs())
         m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(begin), axisMax);

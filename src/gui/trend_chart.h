@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QChart;
@@ -27,6 +28,8 @@ class TrendChart : public QWidget {
 public:
     static constexpr qint64 LongestSpanMs = 4 * 3600 * 1000;
     static constexpr int MaxPointsPerLine = 400;
+    // Ticks come about once a second; half a minute without one means nobody was reading.
+    static constexpr qint64 MaxTickGapMs = 30 * 1000;
 
     explicit TrendChart(Language lang, QWidget *parent = nullptr);
     ~TrendChart() override;
@@ -37,8 +40,11 @@ public:
     void choose(const QStringList &keys);
     qint64 spanMs() const;
     int historySize() const { return int(m_history.size()); }
-    // Points drawn for the reading key (tests).
+    // Points drawn for the reading key, and the pieces its line is drawn in (tests).
     int pointsDrawn(const QString &key) const;
+    int segmentsDrawn(const QString &key) const;
+    // The value axis of a unit while a chosen reading has it, else null.
+    QValueAxis *valueAxis(const QString &unit) const;
     QChart *chart() const { return m_chart; }
 
 protected:
@@ -49,8 +55,16 @@ private:
         qint64 msecs;
         std::vector<float> values; // NaN where the reading was not current
     };
+    // The pieces of one reading's line: a new piece starts after a tick without it.
+    struct Line {
+        QString key;
+        QString unit;
+        QString name;
+        std::vector<QLineSeries *> pieces; // pieces[0] carries the legend entry
+    };
     void redraw();
-    void retitle();
+    QLineSeries *piece(Line &line, size_t index);
+    void placeAxes(const QStringList &units);
 
     Language m_lang;
     std::vector<int> m_numeric; // schema indexes of the numeric readings
@@ -60,8 +74,9 @@ private:
     QChart *m_chart;
     QChartView *m_view;
     QDateTimeAxis *m_timeAxis;
-    QValueAxis *m_valueAxis;
-    std::vector<QLineSeries *> m_series; // parallel to m_numeric
+    std::vector<Line> m_lines;                                 // parallel to m_numeric
+    std::vector<std::pair<QString, QValueAxis *>> m_valueAxes; // one per unit, owned here
+    QStringList m_placedUnits; // units whose axes are on the chart, in order
 };
 
 // A reading's name for people, in the chosen language.

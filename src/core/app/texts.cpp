@@ -63,22 +63,22 @@ constexpr TextRow Rows[] = {
     {"title.newPasswordsDiffer", "Warning", "警告"},
 
     // --- main window: tab sets ---
-    {"FrmMain.SSTab1.tab0", " Config Manager ", "配置管理"},
-    {"FrmMain.SSTab1.tab1", " Edit Config ", "编辑配置"},
-    {"FrmMain.SSTab1.tab2", " Remote supervision ", "远程监控"},
-    {"FrmMain.SSTab1.tab3", "Setup ", "安装"},
-    {"FrmMain.SSTab1.tab4", "Adjust", "校准"},
-    {"FrmMain.SSTab2.tab0", "Module", " 模块 "},
-    {"FrmMain.SSTab2.tab1", " Misc ", " 杂项 "},
-    {"FrmMain.SSTab2.tab2", "Inputs/Outputs", " 输入/输出 "},
-    {"FrmMain.SSTab2.tab3", " Timers ", " 定时器 "},
-    {"FrmMain.SSTab2.tab4", "Threshold", " 阈值 "},
-    {"FrmMain.SSTab2.tab5", "Engine  Run", " 发电机运行 "},
-    {"FrmMain.SSTab2.tab6", "Scheduler", " 定时开机 "},
-    {"FrmMain.SSTab2.tab7", "SMS", " 短信 "},
-    {"FrmMain.SSTab2.tab8", "Speed Control", " 速度控制 "},
-    {"FrmMain.SSTab2.tab9", "Date", " 日期"},
-    {"FrmMain.SSTab2.tab10", "60HZ", "60HZ有效"},
+    {"FrmMain.SSTab1.tab0", " Config &Manager ", "配置管理(&M)"},
+    {"FrmMain.SSTab1.tab1", " Edit Con&fig ", "编辑配置(&F)"},
+    {"FrmMain.SSTab1.tab2", " Remote su&pervision ", "远程监控(&P)"},
+    {"FrmMain.SSTab1.tab3", "Set&up ", "安装(&U)"},
+    {"FrmMain.SSTab1.tab4", "Ad&just", "校准(&J)"},
+    {"FrmMain.SSTab2.tab0", "M&odule", " 模块(&O) "},
+    {"FrmMain.SSTab2.tab1", " M&isc ", " 杂项(&I) "},
+    {"FrmMain.SSTab2.tab2", "I&nputs/Outputs", " 输入/输出(&N) "},
+    {"FrmMain.SSTab2.tab3", " Time&rs ", " 定时器(&R) "},
+    {"FrmMain.SSTab2.tab4", "T&hreshold", " 阈值(&H) "},
+    {"FrmMain.SSTab2.tab5", "En&gine  Run", " 发电机运行(&G) "},
+    {"FrmMain.SSTab2.tab6", "Sche&duler", " 定时开机(&D) "},
+    {"FrmMain.SSTab2.tab7", "&SMS", " 短信(&S) "},
+    {"FrmMain.SSTab2.tab8", "Speed Contro&l", " 速度控制(&L) "},
+    {"FrmMain.SSTab2.tab9", "D&ate", " 日期(&A)"},
+    {"FrmMain.SSTab2.tab10", "60H&Z", "60HZ有效(&Z)"},
     {"FrmMain.SSTab3.tab0", "Analogue inputs", "  模拟量输入"},
     {"FrmMain.SSTab3.tab1", "Digital inputs", "  开关量输入"},
     {"FrmMain.SSTab3.tab2", "Digital outputs", "  开关量输出"},
@@ -89,13 +89,13 @@ constexpr TextRow Rows[] = {
     // The 60HZ page's Chinese captions really read "speed control" and "threshold".
     {"FrmMain.SSTab6_1.tab0", "Start Timers", "速度控制"},
     {"FrmMain.SSTab6_1.tab1", "Load/Stopping Timers", "阈值"},
-    {"FrmMain.SSTab9.tab0", " Mimic display ", " 模拟显示屏 "},
-    {"FrmMain.SSTab9.tab1", " State display", " 状态显示 "},
-    {"FrmMain.SSTab9.tab2", " Trend ", " 趋势 "},
-    {"FrmMain.SSTab9.tab3", " Events ", " 事件 "},
-    {"FrmMain.Record_Command", "Record", "记录"},
-    {"FrmMain.Export_Events_Command", "Export events", "导出事件"},
-    {"record.stop", "Stop", "停止"},
+    {"FrmMain.SSTab9.tab0", " M&imic display ", " 模拟显示屏(&I) "},
+    {"FrmMain.SSTab9.tab1", " Stat&e display", " 状态显示(&E) "},
+    {"FrmMain.SSTab9.tab2", " T&rend ", " 趋势(&R) "},
+    {"FrmMain.SSTab9.tab3", " E&vents ", " 事件(&V) "},
+    {"FrmMain.Record_Command", "Recor&d", "记录(&D)"},
+    {"FrmMain.Export_Events_Command", "E&xport events", "导出事件(&X)"},
+    {"record.stop", "Stop recor&ding", "停止记录(&D)"},
     {"record.active", "Recording %1  %2", "正在记录 %1  %2"},
     {"record.saved", "Recorded %1 rows  %2", "已记录 %1 行  %2"},
     {"record.chooseFile", "Record the readings to", "记录读数到文件"},
@@ -118,9 +118,9 @@ constexpr TextRow Rows[] = {
      "正在记录 %1  %2 — 端口未打开，记录继续"},
 
     // --- requests of the live pages waiting for the module (%1 what, %2 seconds) ---
-    {"FrmMain.Remote_Cancel_Command", "Cancel", "取消"},
-    {"FrmMain.RunSet_Cancel_Command", "Cancel", "取消"},
-    {"FrmMain.ClockSet_Cancel_Command", "Cancel", "取消"},
+    {"FrmMain.Remote_Cancel_Command", "&Cancel", "取消(&C)"},
+    {"FrmMain.RunSet_Cancel_Command", "&Cancel", "取消(&C)"},
+    {"FrmMain.ClockSet_Cancel_Command", "Canc&el", "取消(&E)"},
     {"request.waiting", "%1 waits for the module… not sent unless it answers within %2 s",
      "“%1”等待模块应答……%2 秒内无应答则不发送"},
     {"request.sending", "Sending %1…", "正在发送“%1”……"},
@@ -147,15 +147,15 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Label2_132", "Access level", "操作级别"},
     {"FrmMain.Label2_133", "File loaded", "载入文件"},
     {"FrmMain.FileLoad_Label", "Default", "默认"},
-    {"FrmMain.Read_Command", "Read from controller", "读取配置"},
-    {"FrmMain.Write_Command", "Write to controller", "写入配置"},
-    {"FrmMain.Save_Command", "Save to disk", "保存配置"},
-    {"FrmMain.Load_Command", "Load from disk", "载入配置"},
-    {"FrmMain.Exit_Command", "Exit program", "退出"},
-    {"FrmMain.Verify_Check", "Verify after write", "写入后校验"},
-    {"FrmMain.WriteChanged_Command", "Write changes only", "仅写入更改"},
-    {"FrmMain.Compare_Command", "Compare...", "比较..."},
-    {"FrmMain.Report_Command", "Save report", "保存报告"},
+    {"FrmMain.Read_Command", "&Read from controller", "读取配置(&R)"},
+    {"FrmMain.Write_Command", "&Write to controller", "写入配置(&W)"},
+    {"FrmMain.Save_Command", "&Save to disk", "保存配置(&S)"},
+    {"FrmMain.Load_Command", "&Load from disk", "载入配置(&L)"},
+    {"FrmMain.Exit_Command", "&Exit program", "退出(&E)"},
+    {"FrmMain.Verify_Check", "&Verify after write", "写入后校验(&V)"},
+    {"FrmMain.WriteChanged_Command", "Write &changes only", "仅写入更改(&C)"},
+    {"FrmMain.Compare_Command", "C&ompare...", "比较(&O)..."},
+    {"FrmMain.Report_Command", "S&ave report", "保存报告(&A)"},
     {"FrmMain.Verify_Title", "Last verification", "最近一次校验"},
     {"FrmMain.Verify_Label", "Not verified", "未校验"},
     {"title.verifyFailed", "Verification failed", "校验失败"},
@@ -249,7 +249,7 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Label66_7", "8", "8"},
     {"FrmMain.Label66_10", "No", "No"},
     {"FrmMain.Label66_8", "2", "2"}, // the line runs with two stop bits
-    {"FrmMain.SaveTraffic_Command", "Save traffic log", "保存通信记录"},
+    {"FrmMain.SaveTraffic_Command", "&Save traffic log", "保存通信记录(&S)"},
     {"title.trafficFilter", "Text files (*.txt)", "文本文件 (*.txt)"},
     {"msg.trafficNotSaved", "The traffic log was not saved to %1: %2",
      "通信记录未能保存到 %1：%2"},
@@ -263,9 +263,9 @@ constexpr TextRow Rows[] = {
     {"msg.manualNotOpened",
      "The manual page could not be opened: no web browser answered. Open it yourself:\n%1",
      "无法打开使用手册：没有可用的网页浏览器。请手动打开：\n%1"},
-    {"FrmMain.OperatorPass_Command", "Operator", "操作员"},
-    {"FrmMain.TechnicianPass_Command", "Technician", "技术员"},
-    {"FrmMain.EngineerPass_Command", "Engineer", "工程师"},
+    {"FrmMain.OperatorPass_Command", "&Operator", "操作员(&O)"},
+    {"FrmMain.TechnicianPass_Command", "&Technician", "技术员(&T)"},
+    {"FrmMain.EngineerPass_Command", "&Engineer", "工程师(&E)"},
     {"msg.portCannotOpen", "The Com%1 can't open! Please select other one!",
      "Com%1口打开错误！请重新设置！"},
     {"title.portCannotOpen", "Warning", "通讯口设置错误"},
@@ -276,11 +276,11 @@ constexpr TextRow Rows[] = {
      "（sudo usermod -aG dialout $USER），然后重新登录。"},
 
     // --- main window: rows owned by later pages, applied when their controls exist ---
-    {"FrmMain.Remote_Command_0", "Start", "起动"},
-    {"FrmMain.Remote_Command_1", "Stop", "停机"},
-    {"FrmMain.Remote_Command_2", "Test", "试机"},
-    {"FrmMain.Remote_Command_3", "Auto", "自动"},
-    {"FrmMain.Remote_Command_4", "Manual", "手动"},
+    {"FrmMain.Remote_Command_0", "&Start", "起动(&S)"},
+    {"FrmMain.Remote_Command_1", "St&op", "停机(&O)"},
+    {"FrmMain.Remote_Command_2", "&Test", "试机(&T)"},
+    {"FrmMain.Remote_Command_3", "&Auto", "自动(&A)"},
+    {"FrmMain.Remote_Command_4", "Ma&nual", "手动(&N)"},
     {"FrmMain.NORMAL_Label", "NORMAL", "正  常"},
     {"FrmMain.Label2_225", "Engine Under Speed", "发点欠速阈值"},
     {"FrmMain.OPCurve_Command.toolTip", "", "查看曲线"},
@@ -589,8 +589,8 @@ constexpr TextRow Rows[] = {
     {"FrmMain.Date_Set_Frame", "Set Module Date / Time To...", "设置模块日期/时间为..."},
     {"FrmMain.Label2_101", "Date", "日期"},
     {"FrmMain.Label2_102", "Time", "时间"},
-    {"FrmMain.Command_Dg_0", "Set", "设置"},
-    {"FrmMain.Command_Dg_1", "Use PC Time", "使用PC时间"},
+    {"FrmMain.Command_Dg_0", "Se&t", "设置(&T)"},
+    {"FrmMain.Command_Dg_1", "Use P&C Time", "使用PC时间(&C)"},
     {"title.settingRefused", "Not sent", "未发送"},
     // --- the link state in the window's status strip ---
     {"link.noPort", "No port", "无端口"},
@@ -644,6 +644,28 @@ QString tx(std::string_view key, Language lang) {
         return QString::fromUtf8(key.data(), qsizetype(key.size()));
     }
     return QString::fromUtf8(lang == Language::Chinese ? it->second->zh : it->second->en);
+}
+
+QString withoutMnemonic(const QString &caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c != QLatin1Char('&') || i + 1 == caption.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = caption.at(++i);
+        // "(&R)" after a Chinese caption goes whole, with its brackets.
+        if (out.endsWith(QLatin1Char('(')) && i + 1 < caption.size() &&
+            caption.at(i + 1) == QLatin1Char(')')) {
+            out.chop(1);
+            ++i;
+            continue;
+        }
+        out += next;
+    }
+    return out;
 }
 
 } // namespace trv::app

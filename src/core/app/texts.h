@@ -30,4 +30,8 @@ std::span<const TextRow> textRows();
 // The text of key in lang; the key itself (and a warning) when the table lacks it.
 QString tx(std::string_view key, Language lang);
 
+// A caption without its keyboard mnemonic, for titles and messages: "&Read" and "读取(&R)"
+// read "Read" and "读取"; "&&" stays one "&".
+QString withoutMnemonic(const QString &caption);
+
 } // namespace trv::app

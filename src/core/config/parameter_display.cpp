@@ -172,7 +172,7 @@ constexpr bool captionsCoverTheTable() {
 static_assert(captionsCoverTheTable());
 
 QString tr(const char *key, Language lang) {
-    return app::tx(key, lang).trimmed();
+    return app::withoutMnemonic(app::tx(key, lang)).trimmed();
 }
 
 QString rawText(uint16_t raw) {

@@ -20,12 +20,13 @@ cpu() {
     echo "scale=4; ($user + $sys) / $runs" | bc -l
 }
 
-# Median wall seconds of one run of a command line.
+# Median wall seconds of one run of a command line, to the microsecond.
 wall() {
     local samples=()
     for _ in $(seq "$runs"); do
-        /usr/bin/time -o "$times" -f '%e' "$@" >/dev/null 2>&1 || true
-        samples+=("$(cat "$times")")
+        local start=$EPOCHREALTIME
+        "$@" >/dev/null 2>&1 || true
+        samples+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
     done
     printf '%s\n' "${samples[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p"
 }

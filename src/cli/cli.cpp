@@ -101,16 +101,15 @@ std::shared_ptr<TrafficLog> traceLog()
 
 bool openSession(ServiceSession &session, const Options &options, QString *error)
 {
-    SerialLink &link = session.link();
-    notePortFileProblems(link.portMap());
+    notePortFileProblems(session.portMap());
     // --address is the module's address, whatever a configuration loaded before says.
     session.setModuleAddress(uint8_t(options.address));
     // A run keeps its traffic only when --trace asks for it.
-    link.shareTraffic(options.trace.isEmpty() ? std::make_shared<TrafficLog>(TrafficLog::none())
-                                              : traceLog());
+    session.shareTraffic(options.trace.isEmpty() ? std::make_shared<TrafficLog>(TrafficLog::none())
+                                                 : traceLog());
     QString entry = options.port;
     if (entry.isEmpty()) {
-        const QStringList ports = link.Enumerate_Ports();
+        const QStringList ports = session.enumeratePorts();
         if (ports.isEmpty()) {
             *error = QStringLiteral("no serial port found (use --port COMn or a device path)");
             return false;
@@ -123,12 +122,12 @@ bool openSession(ServiceSession &session, const Options &options, QString *error
         *error = QStringLiteral("%1 is not a port of the list COM1..COM16").arg(entry);
         return false;
     }
-    const QString device = comNo > 0 ? link.portMap().device(comNo) : entry;
+    const QString device = comNo > 0 ? session.portMap().device(comNo) : entry;
     const PortState state = session.openChosenPort();
     if (state != PortState::Usable) {
         // A network link says itself what went wrong: refused, no answer, unknown host.
-        const QString why = isTcpUrl(device) && !link.openError().isNone()
-                                ? link.openError().text(Language::English)
+        const QString why = isTcpUrl(device) && !session.openError().isNone()
+                                ? session.openError().text(Language::English)
                                 : portStateText(state, device);
         *error = QStringLiteral("cannot open %1: %2").arg(entry, why);
         return false;

@@ -19,7 +19,7 @@ Language langOf(const Options &options) {
 bool prepare(ServiceSession &session, const Options &options, QString *error,
              const StopSignal *stop = nullptr) {
     const int retries = options.retries;
-    session.link().setRetryHandler([retries, stop](int attempt, LinkError) {
+    session.setRetryHandler([retries, stop](int attempt, LinkError) {
         return !(stop && stop->requested()) && attempt <= retries;
     });
     return openSession(session, options, error);
@@ -42,12 +42,11 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
     QString error;
     if (!prepare(session, options, &error, &stop))
         return fail(error);
-    SerialLink &link = session.link();
     if (const Failure refusal = session.broadcastRefusal(); !refusal.isNone())
         return fail(what + ": " + refusal.text(Language::English));
     bool collided = false;
     const int written =
-        writeChain(link, plan.writes, &collided, [&stop] { return stop.requested(); });
+        session.writeRegisters(plan.writes, &collided, [&stop] { return stop.requested(); });
     if (collided) {
         return fail(QStringLiteral("%1: %2; %3 of %4 written")
                         .arg(what,
@@ -73,7 +72,7 @@ int sendPlan(const Options &options, const QString &what, const WritePlan &plan)
         return fail(QStringLiteral("%1: register %2 was not written (%3); %4 of %5 written")
                         .arg(what)
                         .arg(plan.writes[written].reg)
-                        .arg(linkFaultText(link.lastFault()))
+                        .arg(linkFaultText(session.lastFault()))
                         .arg(written)
                         .arg(plan.writes.size()));
     }
@@ -100,11 +99,10 @@ int runCommand(const Options &options, const QStringList &args) {
     QString error;
     if (!prepare(session, options, &error))
         return fail(error);
-    SerialLink &link = session.link();
     const int bit = int(found->command);
-    if (!sendRemoteCommand(link, session.moduleAddress(), bit))
+    if (!session.sendRemoteCommand(bit))
         return fail(QStringLiteral("remote command %1 was not answered: %2")
-                        .arg(args[0], linkFaultText(link.lastFault())));
+                        .arg(args[0], linkFaultText(session.lastFault())));
     cmdline::Print() << "command " << args[0] << ": bit " << bit << " sent\n";
     return ExitOk;
 }

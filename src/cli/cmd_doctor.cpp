@@ -21,18 +21,15 @@ constexpr int DoctorTries = 3;
 // late reply from the address before can never be taken for this one.
 constexpr int ScanTimeoutMs = 150;
 
-bool readVersion(SerialLink &link, int address)
+QString versionText(uint16_t reg)
 {
-    const auto &r = requests::Version;
-    return link.Read(uint8_t(address), r.func, int16_t(r.start), r.count, r.replySize) &&
-           uint8_t(link.Reply_Buf.at(0)) == address;
+    return versionNumberText(reg).value_or(notAVersionText(reg));
 }
 
 QString versionOf(const SerialLink &link)
 {
-    const uint16_t reg =
-        replyRegister(link.Reply_Buf, requests::Version.start, requests::VersionRegister);
-    return versionNumberText(reg).value_or(notAVersionText(reg));
+    return versionText(
+        replyRegister(link.Reply_Buf, requests::Version.start, requests::VersionRegister));
 }
 
 // One exchange's outcome into the tally.
@@ -66,7 +63,6 @@ QString addressesText(const QList<int> &addresses)
 
 int scan(ServiceSession &session, const QList<int> &addresses)
 {
-    SerialLink &link = session.link();
     cmdline::Print out;
     QList<int> found;
     // A silent address costs the short wait and the request on the line.
@@ -79,15 +75,15 @@ int scan(ServiceSession &session, const QList<int> &addresses)
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const int address = addresses[i];
         progress.update(int((i + 1) * 100 / addresses.size()));
-        link.setReadTimeout(ScanTimeoutMs);
-        const bool quick = readVersion(link, address);
-        if (link.lastError() == LinkError::PortLost)
+        const bool quick = session.readVersionAt(uint8_t(address), ScanTimeoutMs).has_value();
+        if (session.lastFault().error == LinkError::PortLost)
             return fail("the port was lost during the scan");
-        link.setReadTimeout(SerialLink::ReadTimeoutMs);
-        if (!quick || !readVersion(link, address))
+        const std::optional<uint16_t> version =
+            quick ? session.readVersionAt(uint8_t(address)) : std::nullopt;
+        if (!version)
             continue;
         found << address;
-        out << "address " << address << ": version " << versionOf(link) << '\n';
+        out << "address " << address << ": version " << versionText(*version) << '\n';
         // Nobody learns what a scan finds that cannot be printed.
         if (!out.flush())
             return ExitFailed;

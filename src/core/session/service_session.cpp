@@ -4,6 +4,7 @@
 #include "calibration/adjust_cycle.h"
 #include "config/config_model.h"
 #include "link/port_map.h"
+#include "link/request_frame.h"
 #include "link/requests.h"
 #include "monitor/poll_cycle.h"
 
@@ -346,6 +347,26 @@ QString ServiceSession::verificationText(const QByteArray &shown) const {
     if (!shown.isEmpty() && shown != v.configuration)
         return app::tx("verify.stale", m_lang);
     return QStringLiteral("%1%2 (%3)").arg(v.note, verifySummary(v.result, m_lang), when);
+}
+
+bool ServiceSession::sendRemoteCommand(int bit) {
+    return monitor::sendRemoteCommand(*m_link, moduleAddress(), bit);
+}
+
+int ServiceSession::writeRegisters(const QList<monitor::RegisterWrite> &writes, bool *collided,
+                                   const std::function<bool()> &stopRequested) {
+    return monitor::writeChain(*m_link, writes, collided, stopRequested);
+}
+
+std::optional<uint16_t> ServiceSession::readVersionAt(uint8_t address, int waitMs) {
+    const auto &r = requests::Version;
+    m_link->setReadTimeout(waitMs);
+    const bool read = m_link->Read(address, r.func, int16_t(r.start), r.count, r.replySize);
+    m_link->setReadTimeout(SerialLink::ReadTimeoutMs);
+    // On a shared line a late reply of another module must not pass for this one's.
+    if (!read || uint8_t(m_link->Reply_Buf.at(0)) != address)
+        return std::nullopt;
+    return replyRegister(m_link->Reply_Buf, r.start, requests::VersionRegister);
 }
 
 bool ServiceSession::digitalInputUse(int input) const {

@@ -8,12 +8,15 @@
 #include "link/link_watch.h"
 #include "link/serial_link.h"
 #include "monitor/reading_schema.h"
+#include "monitor/remote_commands.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -142,6 +145,28 @@ public:
     const QList<int> &lineModules() const { return m_lineModules; }
     // Why a broadcast write must not go now; None when it may.
     Failure broadcastRefusal() const;
+
+    // --- single exchanges, for the views that send one frame or diagnose the line ---
+    // Whether a failed exchange is tried again (the window asks, trv572ctl counts).
+    void setRetryHandler(SerialLink::RetryHandler handler) {
+        m_link->setRetryHandler(std::move(handler));
+    }
+    // How the last exchange ended; the port's own reason when it did not open.
+    const LinkFault &lastFault() const { return m_link->lastFault(); }
+    const Failure &openError() const { return m_link->openError(); }
+    // The COMn names and the ports present.
+    const PortMap &portMap() const { return m_link->portMap(); }
+    QStringList enumeratePorts() const { return m_link->Enumerate_Ports(); }
+    // Where the exchanges are logged: a log that keeps nothing, or a trace.
+    void shareTraffic(std::shared_ptr<TrafficLog> log) { m_link->shareTraffic(std::move(log)); }
+    // A remote command (start, stop, auto, manual) to the module; true when it was echoed.
+    bool sendRemoteCommand(int bit);
+    // Broadcast register writes in order (counters, clock); see monitor::writeChain.
+    int writeRegisters(const QList<monitor::RegisterWrite> &writes, bool *collided,
+                       const std::function<bool()> &stopRequested);
+    // The version register of the module at address, waiting waitMs for the reply; none
+    // when no reply came from that address (lastFault() says why).
+    std::optional<uint16_t> readVersionAt(uint8_t address, int waitMs = SerialLink::ReadTimeoutMs);
 
     // --- the configuration, between the model and the module (port opened by the caller) ---
     // The writes are refused (Refused) on a line known to be shared, and a garbled echo

@@ -45,7 +45,6 @@ int runReadConfig(const Options &options, const QStringList &args)
     QString error;
     if (!openSession(session, options, &error))
         return fail(error);
-    const SerialLink &link = session.link();
     note("read: reading the configuration");
     ConfigReadResult read;
     session.readConfiguration(&read);
@@ -55,7 +54,7 @@ int runReadConfig(const Options &options, const QStringList &args)
         return fail("read failed: " + readFailureText(read.outcome, Language::English));
     if (read.outcome != Outcome::Ok)
         return fail("read failed: " + readFailureText(read.outcome, Language::English) + " (" +
-                    linkFaultText(link.lastFault()) + ")");
+                    linkFaultText(session.lastFault()) + ")");
     const uint16_t versionRegister = uint16_t(*read.version);
     if (const auto version = versionNumberText(versionRegister))
         note("read: module version " + *version);

@@ -23,7 +23,7 @@ bool Sources::load(const QString &name, SourceConfig *out, QString *error) {
                 // The read stops at the first exchange that fails, so the link's last
                 // fault is its.
                 if (read.outcome != ConfigReadResult::Outcome::PortFailed)
-                    *error += " (" + linkFaultText(m_session->link().lastFault()) + ")";
+                    *error += " (" + linkFaultText(m_session->lastFault()) + ")";
                 return false;
             }
             const Coverage coverage = Coverage::ofModule(*read.version);

@@ -98,14 +98,14 @@ FrmMain::FrmMain(app::AppValues &values, app::AppPaths paths, QWidget *parent)
     new TrafficCommand(*m_session, *setup);
     new HelpCommand(*this);
     // Every write the module does not echo asks the user (configuration, commands, presets).
-    m_session->link().setRetryHandler([this](int, LinkError) {
+    m_session->setRetryHandler([this](int, LinkError) {
         const Language lang = m_values.lang();
-        SerialLink &link = m_session->link();
         return showMessage(this, {QMessageBox::Warning, app::tx("title.writeFailed", lang),
                                   app::tx("msg.writeFailed", lang),
                                   QMessageBox::Retry | QMessageBox::Cancel,
-                                  faultDetails(link.lastFault(), m_session->portText(),
-                                               m_session->moduleAddress(), link.counters(),
+                                  faultDetails(m_session->lastFault(), m_session->portText(),
+                                               m_session->moduleAddress(),
+                                               m_session->linkCounters(),
                                                lang)}) == QMessageBox::Retry;
     });
     connect(editConfig->SSTab2, &QTabWidget::currentChanged, this, &FrmMain::SSTab2_Click);
@@ -145,7 +145,7 @@ void FrmMain::showLinkStatus() {
     p.setColor(QPalette::WindowText, colour);
     LinkState_Label->setPalette(p);
     LinkState_Label->setToolTip(linkStatusText(status, port, lang) + QLatin1Char('\n') +
-                                linkCountersText(m_session->link().counters(), lang));
+                                linkCountersText(m_session->linkCounters(), lang));
 }
 
 void FrmMain::fitLinkStrip() {
@@ -193,7 +193,7 @@ void FrmMain::Form_Load() {
     Enumerate_Ports();
     showLinkStatus();
     // Adapters plugged in or pulled out later: the list follows them.
-    m_portWatch = new PortWatch(m_session->link().portMap(), this);
+    m_portWatch = new PortWatch(m_session->portMap(), this);
     connect(m_portWatch, &PortWatch::portsChanged, this, &FrmMain::refreshPorts);
     m_portWatch->start();
     Stand_Value();
@@ -251,7 +251,7 @@ void FrmMain::fillPortList(const QStringList &entries) {
     const QSignalBlocker quiet(list); // the caller says which entry is chosen
     list->clear();
     list->addItems(entries);
-    const PortMap &map = m_session->link().portMap();
+    const PortMap &map = m_session->portMap();
     for (int i = 0; i < entries.size(); ++i)
         list->setItemData(i, portDescriptionText(describePort(map.device(comNumberOf(entries[i])))),
                           Qt::ToolTipRole);
@@ -266,7 +266,7 @@ void FrmMain::refreshPorts() {
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
         shown << list->itemText(i);
-    const QStringList entries = m_session->link().Enumerate_Ports();
+    const QStringList entries = m_session->enumeratePorts();
     if (entries == shown)
         return;
     const QSignalBlocker quiet(list); // the list follows the session's choice, not the reverse
@@ -290,7 +290,7 @@ void FrmMain::refreshPorts() {
 void FrmMain::Enumerate_Ports() {
     m_session->closePort();
     QComboBox *list = setup->COM_Combo;
-    fillPortList(m_session->link().Enumerate_Ports());
+    fillPortList(m_session->enumeratePorts());
     m_session->setPort(list->currentText());
     if (list->count() > 0) {
         // The port chosen last time, while it is there; else the first.
@@ -311,8 +311,8 @@ void FrmMain::COM_Combo_Click() {
     QString text = app::tx("msg.portCannotOpen", lang).arg(comNo);
     if (state == PortState::NoPermission)
         text += QLatin1Char('\n') + app::tx("msg.portNoPermission", lang);
-    if (state == PortState::Unreachable || !m_session->link().openError().isNone())
-        text += QLatin1Char('\n') + m_session->link().openError().text(lang);
+    if (state == PortState::Unreachable || !m_session->openError().isNone())
+        text += QLatin1Char('\n') + m_session->openError().text(lang);
     showMessage(this, {QMessageBox::Information, app::tx("title.portCannotOpen", lang), text,
                        QMessageBox::Ok});
 }

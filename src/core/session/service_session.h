@@ -154,6 +154,7 @@ public:
     // How the last exchange ended; the port's own reason when it did not open.
     const LinkFault &lastFault() const { return m_link->lastFault(); }
     const Failure &openError() const { return m_link->openError(); }
+    const LinkCounters &linkCounters() const { return m_link->counters(); }
     // The COMn names and the ports present.
     const PortMap &portMap() const { return m_link->portMap(); }
     QStringList enumeratePorts() const { return m_link->Enumerate_Ports(); }

@@ -4,6 +4,7 @@
 #include <QMap>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace trv::test {
 
@@ -18,6 +19,17 @@ inline QByteArray registerReply(int first, int count, const QMap<int, int> &regs
         reply[3 + 2 * (it.key() - first)] = char(it.value() >> 8);
         reply[4 + 2 * (it.key() - first)] = char(it.value() & 0xFF);
     }
+    return reply;
+}
+
+// A status read reply (address 1, function 1, 10 bytes) with the given bits set.
+inline QByteArray statusReply(std::initializer_list<int> bits) {
+    QByteArray reply(15, '\0');
+    reply[0] = 1;
+    reply[1] = 1;
+    reply[2] = 10;
+    for (int n : bits)
+        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
     return reply;
 }
 

@@ -9,15 +9,7 @@ using namespace trv::monitor;
 
 namespace {
 
-QByteArray statusReply(std::initializer_list<int> bits) {
-    QByteArray reply(15, '\0');
-    reply[0] = 1;
-    reply[1] = 1;
-    reply[2] = 10;
-    for (int n : bits)
-        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
-    return reply;
-}
+using trv::test::statusReply;
 
 QByteArray stateReply(int sequenceState) {
     return trv::test::registerReply(0, 52, {{36, 2}, {34, sequenceState}});

@@ -21,15 +21,7 @@ QByteArray measurementReply(const Registers &regs) {
 }
 
 // A status bit reply (80 bits, 10 data bytes) with the given bits set.
-QByteArray statusReply(std::initializer_list<int> bits) {
-    QByteArray reply(15, '\0');
-    reply[0] = 1;
-    reply[1] = 1;
-    reply[2] = 10;
-    for (int n : bits)
-        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
-    return reply;
-}
+using trv::test::statusReply;
 
 const Registers Running{{7, 231},  {8, 229},   {9, 230},  {10, 400}, {11, 398}, {12, 401},
                         {13, 501}, {23, 1502}, {24, 243}, {25, 271}, {26, 26},  {27, 12},

@@ -32,15 +32,7 @@ QSet<QString> keysOf(const QJsonObject &o) {
     return {keys.begin(), keys.end()};
 }
 
-QByteArray statusReply(std::initializer_list<int> bits) {
-    QByteArray reply(15, '\0');
-    reply[0] = 1;
-    reply[1] = 1;
-    reply[2] = 10;
-    for (int n : bits)
-        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
-    return reply;
-}
+using trv::test::statusReply;
 
 const QDateTime When(QDate(2026, 12, 13), QTime(10, 20, 30, 456), Qt::UTC);
 

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,6 +179,9 @@ private slots:
                      {"--port", "COM1", "monitor", "--count", "6", "--mqtt", broker.address()});
             monitors.push_back(std::move(p));
         }
+        // A tick before the connection is up is not published (and counted so): each
+        // monitor says how many it published, and every one of those must arrive.
+        QList<int> published;
         for (int i = 0; i < 2; ++i) {
             QProcess &p = *monitors[i];
             QVERIFY(p.waitForFinished(30000));
@@ -189,11 +193,17 @@ private slots:
                                  .arg(names[i])),
                 qPrintable(err));
             QVERIFY2(!err.contains("another monitor uses this name"), qPrintable(err));
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("mqtt: (\\d+) readings")).match(err);
+            QVERIFY2(m.hasMatch(), qPrintable(err));
+            published << m.captured(1).toInt();
+            QVERIFY2(published.last() >= 5, qPrintable(err));
         }
         QVERIFY(drained(sub, broker.port()));
-        for (const QString &name : names) {
-            // Every tick of each reached the broker: no connection was taken over.
-            QCOMPARE(sub.payloads("trv572/" + name + "/state").size(), 6);
+        for (int i = 0; i < 2; ++i) {
+            const QString &name = names[i];
+            // Every reading each published reached the broker: no connection was taken over.
+            QCOMPARE(sub.payloads("trv572/" + name + "/state").size(), published[i]);
             QCOMPARE(sub.payloads("trv572/" + name + "/availability").last(), QString("offline"));
         }
         QVERIFY(sub.payloads("trv572/com1/state").isEmpty());

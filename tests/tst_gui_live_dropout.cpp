@@ -57,7 +57,7 @@ class TestGuiLiveDropout : public QObject {
         return test::child<T>(m_main.get(), name);
     }
     QString text(const QString &name) { return child<QLabel>(name)->text(); }
-    monitor::PollCycle &poll() { return m_main->liveMonitor->poll(); }
+    monitor::PollCycle &poll() { return m_main->session().poll(); }
 
     // The main window with COM1 at the virtual module, on " Remote supervision ": entered
     // as a page, or landed on at login as level 1 does.

@@ -44,7 +44,7 @@ class TestGuiMonitor : public QObject {
         return test::child<T>(m_main.get(), name);
     }
     QString text(const QString &name) { return child<QLabel>(name)->text(); }
-    monitor::PollCycle &poll() { return m_main->liveMonitor->poll(); }
+    monitor::PollCycle &poll() { return m_main->session().poll(); }
 
     // The main window on " Remote supervision " with COM1 at the virtual module.
     void openMain(Language lang = Language::English) {

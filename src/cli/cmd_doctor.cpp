@@ -2,12 +2,9 @@
 // address.
 #include "cli.h"
 #include "cmdline/console.h"
-#include "doctor_gateway.h"
 #include "link/diagnosis.h"
-#include "link/request_frame.h"
-#include "link/requests.h"
+#include "session/line_probe.h"
 
-#include <QElapsedTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -24,31 +21,6 @@ constexpr int ScanTimeoutMs = 150;
 QString versionText(uint16_t reg)
 {
     return versionNumberText(reg).value_or(notAVersionText(reg));
-}
-
-QString versionOf(const SerialLink &link)
-{
-    return versionText(
-        replyRegister(link.Reply_Buf, requests::Version.start, requests::VersionRegister));
-}
-
-// One exchange's outcome into the tally.
-void count(ProbeTally &t, const LinkFault &fault)
-{
-    ++t.tries;
-    switch (fault.error) {
-    case LinkError::None: ++t.answered; break;
-    case LinkError::Timeout: ++t.silent; break;
-    case LinkError::WrongLength:
-    case LinkError::Overrun:
-    case LinkError::BadCrc: ++t.garbled; break;
-    case LinkError::Exception:
-        ++t.refused;
-        t.lastExceptionCode = fault.exceptionCode;
-        break;
-    case LinkError::PortLost: t.portLost = true; break;
-    default: break;
-    }
 }
 
 // "1..20" for a run of addresses, "1, 2, 5" otherwise.
@@ -122,30 +94,13 @@ int runDoctor(const Options &options, const QStringList &args)
     QString error;
     if (!openSession(session, options, &error))
         return fail(error);
-    SerialLink &link = session.link();
     // The scan asks every address in turn, not the session's.
     if (scanning)
         return scan(session, range);
 
-    ProbeTally tally;
-    QString version;
-    qint64 quickestMs = -1;
-    for (int i = 0; i < DoctorTries && !tally.portLost; ++i) {
-        const auto &r = requests::Version;
-        QElapsedTimer clock;
-        clock.start();
-        link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize);
-        count(tally, link.lastFault());
-        if (link.lastError() == LinkError::None) {
-            version = versionOf(link);
-            if (quickestMs < 0 || clock.elapsed() < quickestMs)
-                quickestMs = clock.elapsed();
-        }
-    }
-    // A gateway: how late its replies come, or whether it speaks Modbus TCP instead.
-    if (probeGateway(link, deviceOfEntry(link, session.port()), session.moduleAddress(),
-                     quickestMs, tally))
-        version = versionOf(link);
+    const LineProbe probe = probeLine(session, DoctorTries);
+    const ProbeTally &tally = probe.tally;
+    const QString version = probe.version ? versionText(*probe.version) : QString();
     const Diagnosis d = diagnose(tally, options.address, languageOf(options));
     cmdline::Print out;
     out << d.summary << '\n';

@@ -3,8 +3,6 @@
 #include "cli.h"
 #include "cmdline/console.h"
 #include "link/port_watch.h"
-#include "link/request_frame.h"
-#include "link/requests.h"
 
 namespace trv::cli {
 namespace {
@@ -30,12 +28,12 @@ int runPorts(const Options &options, const QStringList &args)
 {
     if (!args.isEmpty())
         return fail("ports takes no arguments", ExitUsage);
-    SerialLink link;
-    notePortFileProblems(link.portMap());
+    const ServiceSession session(languageOf(options));
+    notePortFileProblems(session.portMap());
     cmdline::Print out;
-    const QStringList ports = link.Enumerate_Ports();
+    const QStringList ports = session.enumeratePorts();
     for (const QString &entry : ports) {
-        const QString device = link.portMap().device(comNumberOf(entry));
+        const QString device = session.portMap().device(comNumberOf(entry));
         const QString what = whatItIs(device);
         out << entry << '\t' << device;
         if (!what.isEmpty())
@@ -55,14 +53,18 @@ int runVersion(const Options &options, const QStringList &args)
     QString error;
     if (!openSession(session, options, &error))
         return fail(error);
-    SerialLink &link = session.link();
-    const auto &r = requests::Version;
-    if (!link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize))
-        return fail("version read failed: " + linkFaultText(link.lastFault()));
-    const uint16_t reg = replyRegister(link.Reply_Buf, r.start, requests::VersionRegister);
-    const auto version = versionNumberText(reg);
+    const std::optional<uint16_t> reg = session.readVersionAt(session.moduleAddress());
+    if (!reg) {
+        // On a shared line a late reply of another module is not this one's version.
+        const LinkFault &fault = session.lastFault();
+        return fail("version read failed: " +
+                    (fault.error == LinkError::None
+                         ? QStringLiteral("the reply came from another address")
+                         : linkFaultText(fault)));
+    }
+    const auto version = versionNumberText(*reg);
     if (!version)
-        return fail("version read: " + notAVersionText(reg));
+        return fail("version read: " + notAVersionText(*reg));
     cmdline::Print() << *version << '\n';
     return ExitOk;
 }

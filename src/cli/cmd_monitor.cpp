@@ -48,12 +48,12 @@ QStringList statusLines(const StatusView &view) {
 
 // Each read of the last polling tick that failed, with what arrived: "measurement read
 // failed: a reply of 5 bytes instead of 109"; empty when both succeeded.
-QString failedReads(const PollCycle &poll) {
+QString failedReads(const ModuleBus &bus, int address) {
     QStringList failed;
-    if (poll.measurementFault().error != LinkError::None)
-        failed << "measurement read failed: " + linkFaultText(poll.measurementFault());
-    if (poll.statusFault().error != LinkError::None)
-        failed << "status read failed: " + linkFaultText(poll.statusFault());
+    if (bus.measurementFault(address).error != LinkError::None)
+        failed << "measurement read failed: " + linkFaultText(bus.measurementFault(address));
+    if (bus.statusFault(address).error != LinkError::None)
+        failed << "status read failed: " + linkFaultText(bus.statusFault(address));
     return failed.join(QStringLiteral("; "));
 }
 
@@ -197,9 +197,8 @@ int runMonitor(const Options &options, const QStringList &args) {
     };
 
     ServiceSession session(lang);
-    SerialLink &link = session.link();
     const int retries = options.retries;
-    link.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
+    session.setRetryHandler([retries](int attempt, LinkError) { return attempt <= retries; });
     // Every listed module takes a broadcast write: none goes on this line.
     session.setLineModules(addresses);
     ModuleBus bus(session, addresses);
@@ -217,27 +216,24 @@ int runMonitor(const Options &options, const QStringList &args) {
         note(error + "; retrying");
     }
     if (unpinned)
-        session.setPort(link.Enumerate_Ports().value(0));
+        session.setPort(session.enumeratePorts().value(0));
 
     bool stopping = false;
     std::map<int, ModuleView> views;
-    for (int address : addresses) {
-        ModuleView &view = views[address];
-        view.events.setModuleAddress(address);
-        PollCycle &poll = bus.poll(address);
-        QObject::connect(&poll, &PollCycle::measurementsShown, [&view](const LabelTexts &l) {
-            for (const auto &[name, text] : l.items())
-                view.labels.set(name, text);
-        });
-        QObject::connect(&poll, &PollCycle::statusShown,
-                         [&view](const StatusView &v) { view.status = v; });
-        QObject::connect(&poll, &PollCycle::snapshotTaken, [&view](const ReadingSnapshot &s) {
-            view.snapshot = s;
-            view.last = s;
-        });
-        QObject::connect(&poll, &PollCycle::captionsShown,
-                         [&view](const LabelTexts &c) { view.captions = c; });
-    }
+    for (int address : addresses)
+        views[address].events.setModuleAddress(address);
+    QObject::connect(&bus, &ModuleBus::measurementsShown, [&views](int a, const LabelTexts &l) {
+        for (const auto &[name, text] : l.items())
+            views[a].labels.set(name, text);
+    });
+    QObject::connect(&bus, &ModuleBus::statusShown,
+                     [&views](int a, const StatusView &v) { views[a].status = v; });
+    QObject::connect(&bus, &ModuleBus::snapshotTaken, [&views](int a, const ReadingSnapshot &s) {
+        views[a].snapshot = s;
+        views[a].last = s;
+    });
+    QObject::connect(&bus, &ModuleBus::captionsShown,
+                     [&views](int a, const LabelTexts &c) { views[a].captions = c; });
 
     // Every line is checked: readings nobody receives end the run (exit 1).
     cmdline::Print out;
@@ -263,7 +259,7 @@ int runMonitor(const Options &options, const QStringList &args) {
             return true;
         ReadingTextLayout layout;
         layout.lang = lang;
-        layout.acSystem = bus.poll(address).voltageColumn().acSystem();
+        layout.acSystem = bus.acSystem(address);
         layout.lineToLine = choices.lineToLine;
         if (layout.lineToLine && layout.acSystem == 2 && !singlePhaseNoted) {
             singlePhaseNoted = true;
@@ -328,7 +324,7 @@ int runMonitor(const Options &options, const QStringList &args) {
                 why = "no answer from " + moduleName(address) + ": " + linkFaultText(entry);
             } else {
                 bus.tick(address);
-                why = failedReads(bus.poll(address));
+                why = failedReads(bus, address);
                 if (!why.isEmpty() && several)
                     why = moduleName(address) + ": " + why;
             }
@@ -367,9 +363,9 @@ int runMonitor(const Options &options, const QStringList &args) {
             note(who + publishedAsText(mqttWanted[i], address, several));
             view.feed = std::make_unique<MqttFeed>(*view.publisher, address);
             // The tick a stop cut short is no news: the module did not go away.
-            QObject::connect(&bus.poll(address), &PollCycle::snapshotTaken,
-                             [&view, &stopping](const ReadingSnapshot &s) {
-                                 if (!stopping)
+            QObject::connect(&bus, &ModuleBus::snapshotTaken,
+                             [&view, &stopping, address](int a, const ReadingSnapshot &s) {
+                                 if (a == address && !stopping)
                                      view.feed->snapshot(s);
                              });
         }
@@ -382,7 +378,8 @@ int runMonitor(const Options &options, const QStringList &args) {
             std::vector<metrics::ModuleMetrics> modules;
             for (int address : addresses) {
                 modules.push_back({address, choices.metricsName, views[address].last,
-                                   link.countersFor(uint8_t(address)), link.measuredRoundTripMs()});
+                                   session.linkCountersFor(uint8_t(address)),
+                                   session.measuredRoundTripMs()});
             }
             return metrics::metricsText(modules);
         });
@@ -404,7 +401,7 @@ int runMonitor(const Options &options, const QStringList &args) {
         endRun();
         // Ends a waiting exchange at once; the rest of the round fails fast on the closed
         // port, and no page entry reopens it.
-        link.abort();
+        session.abortExchange();
         session.setActivity(Activity::Idle);
     });
     const QString period = choices.intervalMs == 1000
@@ -412,29 +409,28 @@ int runMonitor(const Options &options, const QStringList &args) {
                                : QStringLiteral("every %1 s").arg(choices.intervalMs / 1000.0);
     for (int address : addresses) {
         ModuleView &view = views[address];
-        PollCycle &poll = bus.poll(address);
-        QObject::connect(&poll, &PollCycle::staleChanged, [&, address](bool stale) {
-            if (stopping)
+        QObject::connect(&bus, &ModuleBus::staleChanged, [&, address](int a, bool stale) {
+            if (a != address || stopping)
                 return;
             if (stale && view.feed)
                 view.feed->linkLost(QDateTime::currentDateTime());
             if (stale) {
                 // A re-synchronising tick says so before its reads: the page entry that
                 // failed is what is known of this module.
-                const QString failed = failedReads(poll);
+                const QString failed = failedReads(bus, address);
                 const LinkFault &entry = bus.entryFault(address);
                 note("no answer from " + moduleName(address) + " (" +
                      (!failed.isEmpty()                ? failed
                       : entry.error != LinkError::None ? linkFaultText(entry)
-                                                       : linkFaultText(link.lastFault())) +
+                                                       : linkFaultText(session.lastFault())) +
                      "); retrying " + period);
             } else {
                 note(moduleName(address) + " answers again");
             }
         });
         QObject::connect(
-            &poll, &PollCycle::tickFinished, [&, address](bool polled, bool m, bool s) {
-                if (stopping)
+            &bus, &ModuleBus::tickFinished, [&, address](int a, bool polled, bool m, bool s) {
+                if (a != address || stopping)
                     return;
                 bool printed = true;
                 if (choices.events) {
@@ -470,8 +466,8 @@ int runMonitor(const Options &options, const QStringList &args) {
     QObject::connect(&bus, &ModuleBus::roundFinished, [&] {
         if (stopping)
             return;
-        if (unpinned && !link.isOpen())
-            session.setPort(link.Enumerate_Ports().value(0));
+        if (unpinned && !session.isPortOpen())
+            session.setPort(session.enumeratePorts().value(0));
         if (choices.count && ++rounds >= choices.count)
             endRun();
     });
@@ -481,12 +477,12 @@ int runMonitor(const Options &options, const QStringList &args) {
         loop.exec();
     // What the link did over the run, on standard error: standard output stays the readings.
     note(QStringLiteral("--- %1 ---")
-             .arg(unpinned ? linkPortText({}, link.portMap(), lang) : session.portText()));
-    note(linkCountersText(link.counters(), lang));
+             .arg(unpinned ? linkPortText({}, session.portMap(), lang) : session.portText()));
+    note(linkCountersText(session.linkCounters(), lang));
     if (several) {
         for (int address : addresses)
             note(QStringLiteral("address %1: ").arg(address) +
-                 linkCountersText(link.countersFor(uint8_t(address)), lang));
+                 linkCountersText(session.linkCountersFor(uint8_t(address)), lang));
     }
     mqtt::PublisherCounters c;
     bool published = false;

@@ -243,7 +243,7 @@ void FrmMain::StandCurve_Value(int which) {
 }
 
 void FrmMain::syncComPortNo() {
-    m_values.ComPortNo = int16_t(m_session->link().ComPortNo);
+    m_values.ComPortNo = int16_t(m_session->openComNumber());
 }
 
 void FrmMain::fillPortList(const QStringList &entries) {
@@ -281,7 +281,7 @@ void FrmMain::refreshPorts() {
     }
     list->setCurrentIndex(entries.indexOf(chosen));
     // Back on a page that keeps the port open: open it again.
-    if (entries.contains(chosen) && !m_session->link().isOpen() &&
+    if (entries.contains(chosen) && !m_session->isPortOpen() &&
         m_session->activity() != Activity::Idle)
         m_session->openPort();
     showLinkStatus();

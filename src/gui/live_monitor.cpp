@@ -65,36 +65,36 @@ void setList(QListWidget *list, const QStringList &entries) {
 
 LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, EditConfigPage &edit,
                          QObject *parent)
-    : QObject(parent), m_session(session), m_page(page), m_poll(session.poll()) {
+    : QObject(parent), m_session(session), m_page(page) {
     setObjectName(QStringLiteral("LiveMonitor"));
     engineRun = fillInnerPage<EngineRunPage>(edit.SSTab2, EditConfigPage::EngineRunPage);
     moduleDate = fillInnerPage<ModuleDatePage>(edit.SSTab2, EditConfigPage::DatePage);
 
-    m_poll.setDecimalPoint(QLocale().decimalPoint());
-    m_poll.setCounterInputs([this] {
+    m_session.setDecimalPoint(QLocale().decimalPoint());
+    m_session.setCounterInputs([this] {
         return PollCycle::CounterInputs{engineRun->RunText[0]->text(),
                                         engineRun->RunText[1]->text(),
                                         engineRun->RunText[2]->text()};
     });
-    m_poll.setClockPickers([this] { return moduleDate->pickedDateTime(); });
+    m_session.setClockPickers([this] { return moduleDate->pickedDateTime(); });
 
-    connect(&m_poll, &PollCycle::lampsChanged, this, [this](bool txd, bool rxd) {
+    connect(&m_session, &ServiceSession::lampsChanged, this, [this](bool txd, bool rxd) {
         setLamp(m_page.TXD_Lamp, txd ? LampColour::Green : LampColour::White);
         setLamp(m_page.RXD_Lamp, rxd ? LampColour::Green : LampColour::White);
     });
-    connect(&m_poll, &PollCycle::measurementsShown, this, [this](const LabelTexts &labels) {
+    connect(&m_session, &ServiceSession::measurementsShown, this, [this](const LabelTexts &labels) {
         showLabels(labels);
         if (!std::exchange(m_measurementsRead, true))
             showCurrency();
     });
-    connect(&m_poll, &PollCycle::captionsShown, this, &LiveMonitor::showLabels);
-    connect(&m_poll, &PollCycle::statusShown, this, [this](const StatusView &view) {
+    connect(&m_session, &ServiceSession::captionsShown, this, &LiveMonitor::showLabels);
+    connect(&m_session, &ServiceSession::statusShown, this, [this](const StatusView &view) {
         showStatus(view);
         if (!std::exchange(m_statusRead, true))
             showCurrency();
     });
     // Values on the page came from the port as it was before: not current until read again.
-    connect(&m_session.link(), &SerialLink::openChanged, this, [this](bool open) {
+    connect(&m_session, &ServiceSession::portOpenChanged, this, [this](bool open) {
         if (!open)
             return;
         m_measurementsRead = m_statusRead = false;
@@ -102,15 +102,15 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
     });
     connect(&m_session, &ServiceSession::voltageColumnChanged, this,
             &LiveMonitor::showVoltageColumn);
-    connect(&m_poll, &PollCycle::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
-    connect(&m_poll, &PollCycle::staleChanged, this, &LiveMonitor::showStale);
-    connect(&m_poll, &PollCycle::pcClockShown, this,
+    connect(&m_session, &ServiceSession::alarmHeadingsChanged, this, &LiveMonitor::showAlarmHeadings);
+    connect(&m_session, &ServiceSession::staleChanged, this, &LiveMonitor::showStale);
+    connect(&m_session, &ServiceSession::pcClockShown, this,
             [this](const QString &date, const QString &time) {
                 m_page.PCDate_Label->setText(date);
                 m_page.PCTime_Label->setText(time);
             });
     // Values edited between the click and the tick can still be refused there.
-    connect(&m_poll, &PollCycle::settingRefused, this,
+    connect(&m_session, &ServiceSession::settingRefused, this,
             [this](PollCycle::Setting setting, const QString &message) {
                 setOutcome(PollCycle::slotOf(setting), {}, false);
                 refuse(message);
@@ -118,11 +118,11 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
 
     for (int i = 0; i < 5; ++i)
         connect(m_page.Remote_Command[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { m_poll.Remote_Command_Click(i); });
+                [this, i] { m_session.requestRemoteCommand(i); });
     bindRequests();
     for (int i = 0; i < 2; ++i)
         connect(m_page.Change_LN_Command[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { m_poll.Change_LN_Command_Click(i); });
+                [this, i] { m_session.switchVoltageView(i); });
     // The page-header headings bring the state display to the front; those above the
     // lists do nothing.
     for (ClickLabel *heading : {m_page.WARN_Label_1, m_page.SHUTDOWN_Label_1})
@@ -145,7 +145,7 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
         remembered::keepFolderOf(Folder::Recordings, path);
         return path;
     };
-    connect(&m_poll, &PollCycle::snapshotTaken, this, &LiveMonitor::takeSnapshot);
+    connect(&m_session, &ServiceSession::snapshotTaken, this, &LiveMonitor::takeSnapshot);
     connect(m_page.Record_Command, &QPushButton::clicked, this, &LiveMonitor::Record_Command_Click);
     connect(m_page.Export_Events_Command, &QPushButton::clicked, this,
             &LiveMonitor::Export_Events_Command_Click);
@@ -284,8 +284,8 @@ void LiveMonitor::bindRequests() {
     for (const auto &[slot, wait] : requestViews())
         connect(wait->cancel, &QPushButton::clicked, this,
                 [this, slot = slot] { cancelRequest(slot); });
-    connect(&m_poll, &PollCycle::requestsChanged, this, &LiveMonitor::showRequests);
-    connect(&m_poll, &PollCycle::remoteCommandSent, this,
+    connect(&m_session, &ServiceSession::requestsChanged, this, &LiveMonitor::showRequests);
+    connect(&m_session, &ServiceSession::remoteCommandSent, this,
             [this](int bit, bool echoed, const QDateTime &at) {
                 const Language lang = m_session.language();
                 const QString name = commandName(bit);
@@ -298,7 +298,7 @@ void LiveMonitor::bindRequests() {
                     showEvents({m_events.command(
                         at, key, echoed ? name : app::tx("event.notConfirmed", lang).arg(name))});
             });
-    connect(&m_poll, &PollCycle::remoteCommandDropped, this, [this](int bit) {
+    connect(&m_session, &ServiceSession::remoteCommandDropped, this, [this](int bit) {
         const Language lang = m_session.language();
         const QString name = commandName(bit);
         setOutcome(PollCycle::Slot::RemoteCommand,
@@ -308,7 +308,7 @@ void LiveMonitor::bindRequests() {
                 {m_events.commandNotSent(QDateTime::currentDateTime(), key,
                                          app::tx("event.noAnswer", lang).arg(name, boundText()))});
     });
-    connect(&m_poll, &PollCycle::settingWritten, this,
+    connect(&m_session, &ServiceSession::settingWritten, this,
             [this](PollCycle::Setting setting, int written, int total) {
                 const bool whole = written == total;
                 const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
@@ -318,7 +318,7 @@ void LiveMonitor::bindRequests() {
                         .arg(settingName(setting), time),
                     !whole);
             });
-    connect(&m_poll, &PollCycle::settingDropped, this,
+    connect(&m_session, &ServiceSession::settingDropped, this,
             [this](PollCycle::Setting setting, PollCycle::Drop why) {
                 const Language lang = m_session.language();
                 const QString text =
@@ -361,15 +361,15 @@ QString LiveMonitor::settingName(PollCycle::Setting setting) const {
 
 QString LiveMonitor::pendingName(PollCycle::Slot slot) const {
     if (slot == PollCycle::Slot::RemoteCommand) {
-        const std::optional<int> bit = m_poll.pendingCommand();
+        const std::optional<int> bit = m_session.pendingCommand();
         return bit ? commandName(*bit) : QString();
     }
-    const std::optional<PollCycle::Setting> setting = m_poll.pendingSetting(slot);
+    const std::optional<PollCycle::Setting> setting = m_session.pendingSetting(slot);
     return setting ? settingName(*setting) : QString();
 }
 
 QString LiveMonitor::boundText() const {
-    return QLocale().toString(m_poll.requestBound() / 1000.0, 'g', 3);
+    return QLocale().toString(m_session.requestBound() / 1000.0, 'g', 3);
 }
 
 void LiveMonitor::setOutcome(PollCycle::Slot slot, const QString &text, bool attention) {
@@ -380,13 +380,13 @@ void LiveMonitor::setOutcome(PollCycle::Slot slot, const QString &text, bool att
 void LiveMonitor::showRequests() {
     const Language lang = m_session.language();
     // Re-synchronising, or the last tick's reads failed: the module is away.
-    const bool away = m_poll.Resync_Pending || m_poll.isStale();
+    const bool away = m_session.liveAway();
     for (const auto &[slot, view] : requestViews()) {
         const QString name = pendingName(slot);
         const Outcome &outcome = m_outcome[size_t(slot)];
         if (name.isEmpty())
             view->showState(outcome.text, false, outcome.attention);
-        else if (m_poll.isSending(slot))
+        else if (m_session.isSending(slot))
             view->showState(app::tx("request.sending", lang).arg(name), false, false);
         else if (away)
             view->showState(app::tx("request.waiting", lang).arg(name, boundText()), true, true);
@@ -397,8 +397,8 @@ void LiveMonitor::showRequests() {
 
 void LiveMonitor::cancelRequest(PollCycle::Slot slot) {
     const QString name = pendingName(slot);
-    const std::optional<int> bit = m_poll.pendingCommand();
-    if (!m_poll.cancelRequest(slot))
+    const std::optional<int> bit = m_session.pendingCommand();
+    if (!m_session.cancelRequest(slot))
         return;
     const Language lang = m_session.language();
     if (const QString key = bit ? commandKey(*bit) : QString();
@@ -416,25 +416,25 @@ void LiveMonitor::refuse(const QString &text) {
 
 void LiveMonitor::RuntimeSet_Command_Click() {
     const WritePlan plan = runTimePlan(engineRun->RunText[0]->text(), engineRun->RunText[1]->text(),
-                                       m_poll.language());
+                                       m_session.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll.RuntimeSet_Command_Click();
+    m_session.requestRunTimeSetting();
 }
 
 void LiveMonitor::RunNumSet_Command_Click() {
-    const WritePlan plan = startsPlan(engineRun->RunText[2]->text(), m_poll.language());
+    const WritePlan plan = startsPlan(engineRun->RunText[2]->text(), m_session.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll.RunNumSet_Command_Click();
+    m_session.requestStartsSetting();
 }
 
 void LiveMonitor::Command_Dg_Click(int index) {
     const QDateTime when = index == 0 ? moduleDate->pickedDateTime() : QDateTime::currentDateTime();
-    const WritePlan plan = clockPlan(when, m_poll.language());
+    const WritePlan plan = clockPlan(when, m_session.language());
     if (!plan.ok())
         return refuse(plan.error);
-    m_poll.Command_Dg_Click(index);
+    m_session.requestClockSetting(index);
 }
 
 // --- views ---
@@ -477,7 +477,7 @@ void LiveMonitor::showStatus(const StatusView &view) {
 }
 
 void LiveMonitor::showVoltageColumn() {
-    const VoltageColumn &column = m_poll.voltageColumn();
+    const VoltageColumn &column = m_session.voltageColumn();
     for (const auto &[name, visible] : column.visibility()) {
         // The mains items stay in their hidden column: no reading feeds them.
         if (QWidget *w = control(name))

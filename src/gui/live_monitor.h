@@ -36,8 +36,6 @@ public:
     LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, EditConfigPage &edit,
                 QObject *parent = nullptr);
 
-    monitor::PollCycle &poll() { return m_poll; }
-
     EngineRunPage *engineRun;
     ModuleDatePage *moduleDate;
 
@@ -92,7 +90,6 @@ private:
 
     ServiceSession &m_session;
     RemoteSupervisionPage &m_page;
-    monitor::PollCycle &m_poll;
     QHash<QString, QPointer<QWidget>> m_controls;
     PathChooser m_choosePath;
     monitor::Recorder m_recorder;

@@ -233,7 +233,7 @@ void AnalogueInputsPage::attach(ServiceSession &session) {
             &AnalogueInputsPage::Module_Version_Check);
     connect(this, &AnalogueInputsPage::inputModesChanged, &session,
             [&session](int fuelMode, int sensorMode) {
-                session.poll().setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));
+                session.setInputModes(qMax(0, fuelMode), qMax(0, sensorMode));
             });
 }
 

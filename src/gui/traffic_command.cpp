@@ -52,7 +52,7 @@ bool TrafficCommand::saveTo(const QString &path)
 {
     // A log says where it came from, also when the line was quiet.
     const Language lang = m_session.language();
-    const QByteArray traffic = m_session.link().traffic().text();
+    const QByteArray traffic = m_session.trafficText();
     QByteArray text = app::tx("traffic.header", lang)
                           .arg(QStringLiteral(TRV572_VERSION), m_session.portText())
                           .arg(int(m_session.moduleAddress()))

@@ -19,6 +19,21 @@ ModuleBus::ModuleBus(ServiceSession &session, const QList<int> &addresses, QObje
         poll->setLanguage(session.language());
         // A module that stopped answering is entered again alone, at its own turn.
         poll->setPageEntry([this, i] { pageEntry(i); });
+        using monitor::PollCycle;
+        const int a = m_addresses[i];
+        connect(poll, &PollCycle::measurementsShown, this,
+                [this, a](const monitor::LabelTexts &l) { emit measurementsShown(a, l); });
+        connect(poll, &PollCycle::statusShown, this,
+                [this, a](const monitor::StatusView &v) { emit statusShown(a, v); });
+        connect(poll, &PollCycle::captionsShown, this,
+                [this, a](const monitor::LabelTexts &c) { emit captionsShown(a, c); });
+        connect(poll, &PollCycle::snapshotTaken, this,
+                [this, a](const monitor::ReadingSnapshot &s) { emit snapshotTaken(a, s); });
+        connect(poll, &PollCycle::staleChanged, this,
+                [this, a](bool stale) { emit staleChanged(a, stale); });
+        connect(poll, &PollCycle::tickFinished, this, [this, a](bool polled, bool m, bool st) {
+            emit tickFinished(a, polled, m, st);
+        });
         m_polls << poll;
         m_entryFaults << LinkFault{LinkError::NotOpen};
     }
@@ -30,6 +45,24 @@ monitor::PollCycle &ModuleBus::poll(int address) {
     const qsizetype i = m_addresses.indexOf(address);
     Q_ASSERT(i >= 0);
     return *m_polls[i];
+}
+
+const monitor::PollCycle &ModuleBus::pollAt(int address) const {
+    const qsizetype i = m_addresses.indexOf(address);
+    Q_ASSERT(i >= 0);
+    return *m_polls[i];
+}
+
+const LinkFault &ModuleBus::measurementFault(int address) const {
+    return pollAt(address).measurementFault();
+}
+
+const LinkFault &ModuleBus::statusFault(int address) const {
+    return pollAt(address).statusFault();
+}
+
+int ModuleBus::acSystem(int address) const {
+    return pollAt(address).voltageColumn().acSystem();
 }
 
 void ModuleBus::select(int i) {

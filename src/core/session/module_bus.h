@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/serial_link.h"
+#include "monitor/poll_cycle.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -10,10 +11,6 @@
 namespace trv {
 
 class ServiceSession;
-
-namespace monitor {
-class PollCycle;
-}
 
 // Several modules on one line: the session's one link (one connection) serves every
 // address, one exchange at a time, as the line is half duplex. Each module keeps its own
@@ -29,8 +26,14 @@ public:
     ~ModuleBus() override;
 
     const QList<int> &addresses() const { return m_addresses; }
-    // The polling of one module of the line; its snapshots carry its address.
+    // The polling of one module of the line; its snapshots carry its address. For the
+    // tests: views take the signals and the state below.
     monitor::PollCycle &poll(int address);
+    // How the reads of the module's last polling tick ended (error None when they did).
+    const LinkFault &measurementFault(int address) const;
+    const LinkFault &statusFault(int address) const;
+    // The AC system of the module's voltage layout (-1 before its first page entry).
+    int acSystem(int address) const;
     // Milliseconds from the start of one round to the start of the next (default 1000).
     void setInterval(int ms) { m_intervalMs = ms; }
     int interval() const { return m_intervalMs; }
@@ -59,11 +62,21 @@ signals:
     // A round in which every module answered took longer than the interval: the readings
     // come every roundMs, not every interval. Said once.
     void roundStretched(int modules, qint64 roundMs);
+    // What each module's polling shows, tick by tick, with the module's address.
+    void measurementsShown(int address, const trv::monitor::LabelTexts &labels);
+    void statusShown(int address, const trv::monitor::StatusView &view);
+    void captionsShown(int address, const trv::monitor::LabelTexts &captions);
+    void snapshotTaken(int address, const trv::monitor::ReadingSnapshot &snapshot);
+    // The module's readings are no longer current (true) or current again.
+    void staleChanged(int address, bool stale);
+    // polled: false for a re-synchronising tick.
+    void tickFinished(int address, bool polled, bool measurementsOk, bool statusOk);
 
 private:
     // The link's address becomes module i's: every request of its tick goes there.
     void select(int i);
     void pageEntry(int i);
+    const monitor::PollCycle &pollAt(int address) const;
 
     ServiceSession &m_session;
     QList<int> m_addresses;

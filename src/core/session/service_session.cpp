@@ -54,6 +54,21 @@ ServiceSession::ServiceSession(Language lang, QObject *parent)
     connect(m_poll, &monitor::PollCycle::voltageColumnChanged, this,
             &ServiceSession::voltageColumnChanged);
     connect(m_poll, &monitor::PollCycle::snapshotTaken, this, &ServiceSession::snapshotTaken);
+    using monitor::PollCycle;
+    connect(m_link, &SerialLink::openChanged, this, &ServiceSession::portOpenChanged);
+    connect(m_poll, &PollCycle::lampsChanged, this, &ServiceSession::lampsChanged);
+    connect(m_poll, &PollCycle::measurementsShown, this, &ServiceSession::measurementsShown);
+    connect(m_poll, &PollCycle::captionsShown, this, &ServiceSession::captionsShown);
+    connect(m_poll, &PollCycle::statusShown, this, &ServiceSession::statusShown);
+    connect(m_poll, &PollCycle::alarmHeadingsChanged, this, &ServiceSession::alarmHeadingsChanged);
+    connect(m_poll, &PollCycle::staleChanged, this, &ServiceSession::staleChanged);
+    connect(m_poll, &PollCycle::pcClockShown, this, &ServiceSession::pcClockShown);
+    connect(m_poll, &PollCycle::requestsChanged, this, &ServiceSession::requestsChanged);
+    connect(m_poll, &PollCycle::remoteCommandSent, this, &ServiceSession::remoteCommandSent);
+    connect(m_poll, &PollCycle::remoteCommandDropped, this, &ServiceSession::remoteCommandDropped);
+    connect(m_poll, &PollCycle::settingWritten, this, &ServiceSession::settingWritten);
+    connect(m_poll, &PollCycle::settingDropped, this, &ServiceSession::settingDropped);
+    connect(m_poll, &PollCycle::settingRefused, this, &ServiceSession::settingRefused);
     connect(m_poll, &monitor::PollCycle::staleChanged, this, &ServiceSession::updateLinkState);
     connect(m_link, &SerialLink::openChanged, this, &ServiceSession::updateLinkState);
 
@@ -76,6 +91,77 @@ QString ServiceSession::portText() const {
 }
 
 ServiceSession::~ServiceSession() = default;
+
+QByteArray ServiceSession::trafficText() const {
+    return m_link->traffic().text();
+}
+
+// --- the live pages ---
+
+void ServiceSession::setDecimalPoint(const QString &point) {
+    m_poll->setDecimalPoint(point);
+}
+
+void ServiceSession::setCounterInputs(std::function<monitor::PollCycle::CounterInputs()> source) {
+    m_poll->setCounterInputs(std::move(source));
+}
+
+void ServiceSession::setClockPickers(std::function<QDateTime()> source) {
+    m_poll->setClockPickers(std::move(source));
+}
+
+void ServiceSession::setInputModes(int fuelType, int sensorType) {
+    m_poll->setInputModes(fuelType, sensorType);
+}
+
+void ServiceSession::requestRemoteCommand(int index) {
+    m_poll->Remote_Command_Click(index);
+}
+
+void ServiceSession::switchVoltageView(int index) {
+    m_poll->Change_LN_Command_Click(index);
+}
+
+void ServiceSession::requestRunTimeSetting() {
+    m_poll->RuntimeSet_Command_Click();
+}
+
+void ServiceSession::requestStartsSetting() {
+    m_poll->RunNumSet_Command_Click();
+}
+
+void ServiceSession::requestClockSetting(int index) {
+    m_poll->Command_Dg_Click(index);
+}
+
+bool ServiceSession::cancelRequest(monitor::PollCycle::Slot slot) {
+    return m_poll->cancelRequest(slot);
+}
+
+std::optional<int> ServiceSession::pendingCommand() const {
+    return m_poll->pendingCommand();
+}
+
+std::optional<monitor::PollCycle::Setting>
+ServiceSession::pendingSetting(monitor::PollCycle::Slot slot) const {
+    return m_poll->pendingSetting(slot);
+}
+
+bool ServiceSession::isSending(monitor::PollCycle::Slot slot) const {
+    return m_poll->isSending(slot);
+}
+
+int ServiceSession::requestBound() const {
+    return m_poll->requestBound();
+}
+
+bool ServiceSession::liveAway() const {
+    return m_poll->Resync_Pending || m_poll->isStale();
+}
+
+const monitor::VoltageColumn &ServiceSession::voltageColumn() const {
+    return m_poll->voltageColumn();
+}
 
 int ServiceSession::acSystemPosition() const {
     return m_config->value(AcSystemItem);

@@ -7,6 +7,7 @@
 #include "base/language.h"
 #include "link/link_watch.h"
 #include "link/serial_link.h"
+#include "monitor/poll_cycle.h"
 #include "monitor/reading_schema.h"
 #include "monitor/remote_commands.h"
 
@@ -25,9 +26,6 @@ namespace trv {
 
 class ConfigModel;
 
-namespace monitor {
-class PollCycle;
-}
 namespace calibration {
 class AdjustCycle;
 }
@@ -84,6 +82,8 @@ public:
     ~ServiceSession() override;
 
     Language language() const { return m_lang; }
+    // The link and the polling, for the core's own procedures and the tests; views use the
+    // operations and signals below.
     SerialLink &link() { return *m_link; }
     ConfigModel &config() { return *m_config; }
     monitor::PollCycle &poll() { return *m_poll; }
@@ -125,6 +125,13 @@ public:
     const LinkStatus &linkStatus() const { return m_watch.status(); }
     // "COM1 (/dev/ttyUSB0)": the chosen port and its device.
     QString portText() const;
+    bool isPortOpen() const { return m_link->isOpen(); }
+    // The COMn of the open port; 0 when a device path or nothing is open.
+    int openComNumber() const { return m_link->ComPortNo; }
+    // Ends a waiting exchange at once (a stop signal); later exchanges fail fast.
+    void abortExchange() { m_link->abort(); }
+    // Drops what arrived unasked, so the next reply is read from a clean start.
+    void clearInput() { m_link->clearInput(); }
 
     // --- the module ---
     // The address of every request; follows the "Current" address of the configuration.
@@ -155,6 +162,12 @@ public:
     const LinkFault &lastFault() const { return m_link->lastFault(); }
     const Failure &openError() const { return m_link->openError(); }
     const LinkCounters &linkCounters() const { return m_link->counters(); }
+    // The counters of the exchanges with one address of a shared line.
+    LinkCounters linkCountersFor(uint8_t address) const { return m_link->countersFor(address); }
+    // The smoothed round trip of the line, -1 before the first reply.
+    int measuredRoundTripMs() const { return m_link->measuredRoundTripMs(); }
+    // The exchanges logged so far, as the traffic log saves them.
+    QByteArray trafficText() const;
     // The COMn names and the ports present.
     const PortMap &portMap() const { return m_link->portMap(); }
     QStringList enumeratePorts() const { return m_link->Enumerate_Ports(); }
@@ -168,6 +181,33 @@ public:
     // The version register of the module at address, waiting waitMs for the reply; none
     // when no reply came from that address (lastFault() says why).
     std::optional<uint16_t> readVersionAt(uint8_t address, int waitMs = SerialLink::ReadTimeoutMs);
+
+    // --- the live pages: what they read, and the requests they queue for the polling ---
+    // Where a setting's values come from when it is sent (not when it was clicked).
+    void setDecimalPoint(const QString &point);
+    void setCounterInputs(std::function<monitor::PollCycle::CounterInputs()> source);
+    void setClockPickers(std::function<QDateTime()> source);
+    // Positions of the fuel-level and sensor senders (0: inputs 3 and 4 are digital).
+    void setInputModes(int fuelType, int sensorType);
+    // Start, stop, auto, manual, reset (by button index) for the next polling tick.
+    void requestRemoteCommand(int index);
+    // The voltage view switch: phase to neutral (0) or phase to phase (1).
+    void switchVoltageView(int index);
+    // The counters from the counter inputs: run time, or the number of starts.
+    void requestRunTimeSetting();
+    void requestStartsSetting();
+    // The module clock from the pickers (0) or from the PC clock (1).
+    void requestClockSetting(int index);
+    // Withdraws a slot's request; false when there is none or it is on the line now.
+    bool cancelRequest(monitor::PollCycle::Slot slot);
+    std::optional<int> pendingCommand() const;
+    std::optional<monitor::PollCycle::Setting> pendingSetting(monitor::PollCycle::Slot slot) const;
+    bool isSending(monitor::PollCycle::Slot slot) const;
+    // How long a request may wait for the module.
+    int requestBound() const;
+    // The live readings are not current: the module is silent or a tick re-synchronises.
+    bool liveAway() const;
+    const monitor::VoltageColumn &voltageColumn() const;
 
     // --- the configuration, between the model and the module (port opened by the caller) ---
     // The writes are refused (Refused) on a line known to be shared, and a garbled echo
@@ -215,6 +255,24 @@ signals:
     void linkStatusChanged();
     // The readings of every polling tick (those not read at it are not current).
     void snapshotTaken(const trv::monitor::ReadingSnapshot &snapshot);
+    // The port opened or closed (by a call or because it was lost).
+    void portOpenChanged(bool open);
+    // What the polling shows on the live pages, tick by tick.
+    void lampsChanged(bool txd, bool rxd);
+    void measurementsShown(const trv::monitor::LabelTexts &labels);
+    void captionsShown(const trv::monitor::LabelTexts &captions);
+    void statusShown(const trv::monitor::StatusView &view);
+    void alarmHeadingsChanged(const trv::monitor::AlarmHeadings &headings);
+    void staleChanged(bool stale);
+    void pcClockShown(const QString &date, const QString &time);
+    // The requests of the live pages: queued, sent, dropped, refused.
+    void requestsChanged();
+    void remoteCommandSent(int bit, bool echoed, const QDateTime &at);
+    void remoteCommandDropped(int bit);
+    void settingWritten(trv::monitor::PollCycle::Setting setting, int written, int total);
+    void settingDropped(trv::monitor::PollCycle::Setting setting,
+                        trv::monitor::PollCycle::Drop why);
+    void settingRefused(trv::monitor::PollCycle::Setting setting, const QString &message);
     // Input 3 or 4 became a digital input again (digital) or now serves an analogue sender.
     void digitalInputUseChanged(int input, bool digital);
     // The last verification was made, forgotten or left behind.

@@ -1,15 +1,19 @@
-// doctor on a tcp:// port: replies that come late, and gateways in Modbus TCP mode.
-#include "doctor_gateway.h"
+// The version reads that tell what is wrong with a line; on a tcp:// port, replies that come
+// late and gateways in Modbus TCP mode.
+#include "line_probe.h"
 
 #include "link/mbap_probe.h"
 #include "link/port_map.h"
+#include "link/request_frame.h"
 #include "link/requests.h"
+#include "link/serial_link.h"
 #include "link/tcp_target.h"
+#include "service_session.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 
-namespace trv::cli {
+namespace trv {
 namespace {
 
 // A version read on the line: the 8-byte request and the 7-byte reply, 11 bits a byte at
@@ -43,13 +47,36 @@ bool answersModbusTcp(SerialLink &link, const TcpTarget &target, uint8_t address
     return r == MbapProbeResult::Answered;
 }
 
-} // namespace
-
+// The device behind a port entry: "COMn" through the link's port map, else the entry.
 QString deviceOfEntry(const SerialLink &link, const QString &entry) {
     const int comNo = comNumberOf(entry);
     return comNo > 0 ? link.portMap().device(comNo) : entry;
 }
 
+// One exchange's outcome into the tally.
+void count(ProbeTally &t, const LinkFault &fault) {
+    ++t.tries;
+    switch (fault.error) {
+    case LinkError::None: ++t.answered; break;
+    case LinkError::Timeout: ++t.silent; break;
+    case LinkError::WrongLength:
+    case LinkError::Overrun:
+    case LinkError::BadCrc: ++t.garbled; break;
+    case LinkError::Exception:
+        ++t.refused;
+        t.lastExceptionCode = fault.exceptionCode;
+        break;
+    case LinkError::PortLost: t.portLost = true; break;
+    default: break;
+    }
+}
+
+uint16_t versionOf(const SerialLink &link) {
+    return replyRegister(link.Reply_Buf, requests::Version.start, requests::VersionRegister);
+}
+
+// Fills the tally's gateway fields. True when the last, patient read was answered: its
+// reply is in link.Reply_Buf. Nothing is done for a device that is not tcp://.
 bool probeGateway(SerialLink &link, const QString &device, uint8_t address, qint64 quickestReplyMs,
                   ProbeTally &tally) {
     Failure why;
@@ -93,4 +120,28 @@ bool probeGateway(SerialLink &link, const QString &device, uint8_t address, qint
     return true;
 }
 
-} // namespace trv::cli
+} // namespace
+
+LineProbe probeLine(ServiceSession &session, int tries) {
+    SerialLink &link = session.link();
+    LineProbe out;
+    qint64 quickestMs = -1;
+    for (int i = 0; i < tries && !out.tally.portLost; ++i) {
+        const auto &r = requests::Version;
+        QElapsedTimer clock;
+        clock.start();
+        link.Read(session.moduleAddress(), r.func, int16_t(r.start), r.count, r.replySize);
+        count(out.tally, link.lastFault());
+        if (link.lastError() == LinkError::None) {
+            out.version = versionOf(link);
+            if (quickestMs < 0 || clock.elapsed() < quickestMs)
+                quickestMs = clock.elapsed();
+        }
+    }
+    if (probeGateway(link, deviceOfEntry(link, session.port()), session.moduleAddress(),
+                     quickestMs, out.tally))
+        out.version = versionOf(link);
+    return out;
+}
+
+} // namespace trv

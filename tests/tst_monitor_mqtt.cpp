@@ -182,10 +182,12 @@ private slots:
         // A tick before the connection is up is not published (and counted so): each
         // monitor says how many it published, and every one of those must arrive.
         QList<int> published;
+        QStringList errs;
         for (int i = 0; i < 2; ++i) {
             QProcess &p = *monitors[i];
             QVERIFY(p.waitForFinished(30000));
             const QString err = QString::fromUtf8(p.readAllStandardError());
+            errs << err;
             QVERIFY2(p.exitCode() == 0, qPrintable(err));
             QVERIFY2(
                 err.contains(QStringLiteral("the module publishes as %1 (client id trv572-%1): "
@@ -203,7 +205,12 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const QString &name = names[i];
             // Every reading each published reached the broker: no connection was taken over.
-            QCOMPARE(sub.payloads("trv572/" + name + "/state").size(), published[i]);
+            const QStringList states = sub.payloads("trv572/" + name + "/state");
+            QVERIFY2(states.size() == published[i],
+                     qPrintable(QStringLiteral("%1 of %2 arrived; the monitor said:\n%3")
+                                    .arg(states.size())
+                                    .arg(published[i])
+                                    .arg(errs[i])));
             QCOMPARE(sub.payloads("trv572/" + name + "/availability").last(), QString("offline"));
         }
         QVERIFY(sub.payloads("trv572/com1/state").isEmpty());

@@ -94,12 +94,40 @@ private slots:
             const ReadingSnapshot s = decodeOnce(&reply, nullptr, lang);
             MeasurementContext context;
             context.lang = lang;
-            const LabelTexts labels = Set_Display_Value(reply, context);
+            const LabelTexts labels = Set_Display_Value(s, context);
             const Reading &r = s.at(key);
             QVERIFY(r.current);
             QCOMPARE(r.text, labels.value(label));
             QCOMPARE(r.value, value);
         }
+    }
+
+    // The labels are the tick's readings in the window's number form: the decimal point
+    // of the locale, and the voltage view the switch chose.
+    void labelsFollowTheSnapshot_data() {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("switchCaption");
+        QTest::addColumn<QStringList>("expected"); // frequency, battery, charger, version, L1
+        QTest::newRow("point, L-N") << "." << QString(LL)
+                                    << QStringList{"50.1", "24.3", "27.1", "Version 2.5", "231"};
+        QTest::newRow("comma, L-L") << "," << QString(LN)
+                                    << QStringList{"50,1", "24,3", "27,1", "Version 2,5", "400"};
+    }
+    void labelsFollowTheSnapshot() {
+        QFETCH(QString, point);
+        QFETCH(QString, switchCaption);
+        QFETCH(QStringList, expected);
+        const QByteArray reply = measurementReply(Running);
+        const ReadingSnapshot s = decodeOnce(&reply, nullptr);
+        const LabelTexts labels =
+            Set_Display_Value(s, {trv::Language::English, switchCaption, point});
+        QCOMPARE((QStringList{labels.value("GENS_Freq_Label"), labels.value("Bat_Label"),
+                              labels.value("D_Label"), labels.value("ModInf_Ver_Label"),
+                              labels.value("GENS_ULN_Label_0")}),
+                 expected);
+        // A tick whose measurement read failed fills no label.
+        const QByteArray status = statusReply({});
+        QVERIFY(Set_Display_Value(decodeOnce(nullptr, &status), {}).isEmpty());
     }
 
     void stateLine_data() {

@@ -20,9 +20,14 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace trv::cli {
 namespace {
+
+// How long a counted run waits for its brokers before its first tick.
+constexpr int BrokerWaitMs = 5000;
 
 using namespace trv::monitor;
 
@@ -471,6 +476,30 @@ int runMonitor(const Options &options, const QStringList &args) {
         if (choices.count && ++rounds >= choices.count)
             endRun();
     });
+    // A counted run is a script's: its few readings go to the brokers once they took the
+    // connection (a few seconds at most), rather than being lost while it is made.
+    if (choices.count && !mqttWanted.empty()) {
+        QEventLoop wait;
+        // Each publisher connected, or said why it cannot yet.
+        size_t waiting = 0;
+        for (auto &[address, view] : views) {
+            if (!view.publisher || view.publisher->isConnected())
+                continue;
+            ++waiting;
+            auto answered = std::make_shared<bool>(false);
+            const auto settle = [&wait, &waiting, answered] {
+                if (!std::exchange(*answered, true) && --waiting == 0)
+                    wait.quit();
+            };
+            QObject::connect(view.publisher.get(), &mqtt::Publisher::connected, &wait, settle);
+            QObject::connect(view.publisher.get(), &mqtt::Publisher::connectionProblem, &wait,
+                             settle);
+        }
+        QObject::connect(&stop, &StopSignal::received, &wait, &QEventLoop::quit);
+        QTimer::singleShot(BrokerWaitMs, &wait, &QEventLoop::quit);
+        if (waiting > 0 && !stopping)
+            wait.exec();
+    }
     // A round every --interval; the first readings come at once.
     bus.start();
     if (!stopping)

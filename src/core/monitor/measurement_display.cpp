@@ -1,8 +1,5 @@
 #include "measurement_display.h"
 
-#include "link/request_frame.h"
-#include "link/requests.h"
-#include "monitor_registers.h"
 #include "number_format.h"
 
 namespace trv::monitor {
@@ -70,39 +67,50 @@ LabelTexts initialMeasurementTexts() {
     return out;
 }
 
-LabelTexts Set_Display_Value(const QByteArray &reply, const MeasurementContext &context) {
+LabelTexts Set_Display_Value(const ReadingSnapshot &snapshot, const MeasurementContext &context) {
     LabelTexts out;
-    const auto &block = requests::MeasurementBlock;
-    if (reply.size() < block.replySize)
+    if (!snapshot.at(u"generator_frequency").current)
         return out;
-    auto r = [&](int n) { return replyRegister(reply, block.start, n); };
-    auto low = [&](int n) { return int(r(n) & 0xFF); };
+    auto value = [&](const char *key) { return snapshot.at(QLatin1String(key)).value; };
+    auto text = [&](const char *key) { return snapshot.at(QLatin1String(key)).text; };
+    // Held as tenths by the module: the double comes back exactly.
+    auto tenths = [&](const char *key) { return qRound64(value(key).toDouble() * 10); };
 
-    const int first = context.voltageSwitchCaption == LL ? reg::GensVoltLN : reg::GensVoltLL;
+    static const char *const LN[] = {"generator_voltage_l1_n", "generator_voltage_l2_n",
+                                     "generator_voltage_l3_n"};
+    static const char *const LL_[] = {"generator_voltage_l1_l2", "generator_voltage_l2_l3",
+                                      "generator_voltage_l3_l1"};
+    const auto *phases = context.voltageSwitchCaption == LL ? LN : LL_;
     for (int phase = 0; phase < 3; ++phase)
-        out.set(elementName("GENS_ULN_Label", phase), formatInteger(r(first + phase)));
+        out.set(elementName("GENS_ULN_Label", phase), text(phases[phase]));
 
-    out.set("GENS_Freq_Label", formatTenths(r(reg::GensFreq), context.decimalPoint));
-    out.set("Speed_Label", formatInteger(r(reg::Speed)));
-    out.set("Bat_Label", formatTenths(r(reg::Battery), context.decimalPoint));
-    out.set("D_Label", formatTenths(r(reg::Charger), context.decimalPoint));
+    out.set("GENS_Freq_Label", formatTenths(tenths("generator_frequency"), context.decimalPoint));
+    out.set("Speed_Label", text("engine_speed"));
+    out.set("Bat_Label", formatTenths(tenths("battery_voltage"), context.decimalPoint));
+    out.set("D_Label", formatTenths(tenths("charger_voltage"), context.decimalPoint));
 
-    out.set("Label2_104", moduleDateText(r(reg::ClockYear), r(reg::ClockMonth), r(reg::ClockDay)));
-    out.set("Label2_106",
-            moduleTimeText(r(reg::ClockHour), r(reg::ClockMinute), r(reg::ClockSecond)));
+    out.set("Label2_104", text("module_date"));
+    out.set("Label2_106", text("module_time"));
 
-    if (const auto line = stateLineText(low(reg::DelayKind), low(reg::SequenceState),
-                                        r(reg::StateTime), r(reg::DelayTime), context.lang))
-        out.set("StateDelay_Label", *line);
+    // A kind of delay the module does not define leaves the state as it was: the line
+    // keeps its text, and a state never read leaves it alone.
+    const Reading &state = snapshot.at(u"module_state");
+    if (state.current && (!state.value.isNull() || !state.text.isEmpty()))
+        out.set("StateDelay_Label", state.text);
 
-    const QString runTime = runTimeText(r(reg::RunHoursHigh), r(reg::RunHoursLow),
-                                        r(reg::RunMinutes), r(reg::RunSeconds));
+    const QString runTime = text("run_time");
     out.set("GRunTime_Label", runTime);
     out.set("Run_Label_0", runTime);
-    out.set("Run_Label_1", formatInteger(splitValue(r(reg::StartsHigh), r(reg::StartsLow))));
+    out.set("Run_Label_1", text("starts"));
 
-    out.set("ModInf_Ver_Label", versionText(r(reg::Version), context.decimalPoint));
+    out.set("ModInf_Ver_Label", versionText(uint16_t(tenths("version")), context.decimalPoint));
     return out;
+}
+
+LabelTexts Set_Display_Value(const QByteArray &reply, const MeasurementContext &context) {
+    ReadingDecoder decoder;
+    decoder.setLanguage(context.lang);
+    return Set_Display_Value(decoder.decode({}, {}, &reply, nullptr), context);
 }
 
 } // namespace trv::monitor

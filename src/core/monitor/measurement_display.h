@@ -2,6 +2,7 @@
 
 #include "label_texts.h"
 #include "monitor_texts.h"
+#include "reading_schema.h"
 
 #include <QByteArray>
 
@@ -18,11 +19,15 @@ struct MeasurementContext {
     QString decimalPoint = QStringLiteral(".");
 };
 
-// The measurement block reply (registers 0..51, 109 bytes) -> the text of every
-// label it fills: GENS_ULN_Label_0..2, GENS_Freq_Label, Speed_Label, Bat_Label,
-// D_Label, Label2_104, Label2_106, StateDelay_Label (absent when the state line
-// keeps its text), GRunTime_Label, Run_Label_0, Run_Label_1, ModInf_Ver_Label.
-// A reply too short to hold the block fills nothing.
+// The measurement readings of a tick -> the text of every label they fill:
+// GENS_ULN_Label_0..2, GENS_Freq_Label, Speed_Label, Bat_Label, D_Label, Label2_104,
+// Label2_106, StateDelay_Label (absent when the state line keeps its text),
+// GRunTime_Label, Run_Label_0, Run_Label_1, ModInf_Ver_Label. The labels show the decoded
+// readings, so they cannot disagree with what the other outputs of the tick say. A
+// snapshot whose measurements were not read at its tick fills nothing.
+LabelTexts Set_Display_Value(const ReadingSnapshot &snapshot, const MeasurementContext &context);
+// The same for one measurement block reply (registers 0..51, 109 bytes), decoded alone; a
+// reply too short to hold the block fills nothing.
 LabelTexts Set_Display_Value(const QByteArray &reply, const MeasurementContext &context);
 
 // What those labels show before the first good read.

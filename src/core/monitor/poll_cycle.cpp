@@ -304,8 +304,6 @@ void PollCycle::poll() {
     m_measurementFault = m_link.lastFault();
     if (measurementsOk) {
         measurementReply = m_link.Reply_Buf;
-        MeasurementContext context{m_lang, m_column.switchCaption(), m_decimalPoint};
-        emit measurementsShown(Set_Display_Value(m_link.Reply_Buf, context));
     } else {
         qCDebug(lcPoll) << "measurement read failed:" << linkFaultText(m_measurementFault);
         Resync_Pending = true;
@@ -316,13 +314,25 @@ void PollCycle::poll() {
     m_statusFault = m_link.lastFault();
     if (statusOk) {
         statusReply = m_link.Reply_Buf;
-        StatusContext context = m_statusContext;
-        context.lang = m_lang;
-        if (const auto view = Display_Status(m_link.Reply_Buf, context, m_status))
-            emit statusShown(*view);
     } else {
         qCDebug(lcPoll) << "status read failed:" << linkFaultText(m_statusFault);
         Resync_Pending = true;
+    }
+
+    // Decoded once: the labels, the state display and every output of the tick show the
+    // same readings.
+    ReadingSnapshot readings = snapshot(linkState(measurementsOk || statusOk),
+                                        measurementsOk ? &measurementReply : nullptr,
+                                        statusOk ? &statusReply : nullptr);
+    if (measurementsOk) {
+        const MeasurementContext context{m_lang, m_column.switchCaption(), m_decimalPoint};
+        emit measurementsShown(Set_Display_Value(readings, context));
+    }
+    if (statusOk) {
+        StatusContext context = m_statusContext;
+        context.lang = m_lang;
+        if (const auto view = Display_Status(readings, context, m_status))
+            emit statusShown(*view);
     }
 
     // Settings go out even when the reads failed.
@@ -330,9 +340,10 @@ void PollCycle::poll() {
 
     setStale(!(measurementsOk && statusOk));
     setLamps(txdLamp(), true);
-    emit snapshotTaken(snapshot(linkState(measurementsOk || statusOk),
-                                measurementsOk ? &measurementReply : nullptr,
-                                statusOk ? &statusReply : nullptr));
+    // The tick ends here; a setting's write may have lost the port.
+    readings.time = QDateTime::currentDateTime();
+    readings.link = linkState(measurementsOk || statusOk);
+    emit snapshotTaken(readings);
     emit tickFinished(true, measurementsOk, statusOk);
 }
 

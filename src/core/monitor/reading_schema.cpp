@@ -273,6 +273,13 @@ QStringList alarmKeysOf(AlarmList list) {
     return out;
 }
 
+QLatin1String alarmKeyOfBit(int bitNo) {
+    for (const auto &[b, key] : AlarmKeys)
+        if (b == bitNo)
+            return QLatin1String(key);
+    return {};
+}
+
 int readingIndex(QAnyStringView key) {
     for (int i = 0; i < int(std::size(Schema)); ++i)
         if (QAnyStringView::equal(key, QLatin1String(Schema[i].key)))

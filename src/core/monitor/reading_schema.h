@@ -46,6 +46,8 @@ std::span<const char *const> modeKeys();
 QStringList readingValues(QAnyStringView key);
 // The alarm keys of one list (shutdowns or warnings), in table order.
 QStringList alarmKeysOf(AlarmList list);
+// The key of the alarm on status bit bitNo; empty for a bit that carries none.
+QLatin1String alarmKeyOfBit(int bitNo);
 // Index of key in readingSchema(), -1 when unknown.
 int readingIndex(QAnyStringView key);
 // A reading's short name in lang ("Module state", "Run time"), for a dashboard that shows it

@@ -1,8 +1,5 @@
 #include "status_display.h"
 
-#include "link/request_frame.h"
-#include "link/requests.h"
-#include "monitor_registers.h"
 
 namespace trv::monitor {
 
@@ -36,31 +33,23 @@ QList<std::pair<QString, LampColour>> StatusView::lamps() const {
 
 namespace {
 
-// Data bytes 0..7 of the status reply start at reply byte 3; bit n is bit n % 8.
-struct Bits {
-    const QByteArray &reply;
-    uint8_t byte(int n) const { return uint8_t(reply[3 + n / 8]); }
-    uint8_t value(int n) const { return uint8_t(1u << (n % 8)); }
-    bool operator()(int n) const { return byte(n) & value(n); }
-};
-
 LampColour onOff(bool on, LampColour colour) {
     return on ? colour : LampColour::White;
 }
 
 } // namespace
 
-std::optional<StatusView> Display_Status(const QByteArray &reply, const StatusContext &context,
-                                         StatusState &state) {
-    if (reply.size() < 3 + 8)
+std::optional<StatusView> Display_Status(const ReadingSnapshot &snapshot,
+                                         const StatusContext &context, StatusState &state) {
+    if (!snapshot.at(u"mode").current)
         return std::nullopt;
-    const Bits bits{reply};
+    auto on = [&](QAnyStringView key) { return snapshot.at(key).value.toBool(); };
     AlarmLists &lists = state.lists;
     StatusView view;
 
     // Common alarm: the lamp toggles at every read while the bit stays set, so it
     // blinks with the polling.
-    if (bits(bit::CommonAlarm)) {
+    if (on(u"common_alarm")) {
         view.normalLabelVisible = false;
         state.alarmLamp = state.alarmLamp == LampColour::Red ? LampColour::White : LampColour::Red;
     } else {
@@ -70,16 +59,16 @@ std::optional<StatusView> Display_Status(const QByteArray &reply, const StatusCo
     view.alarmLamp = state.alarmLamp;
 
     const struct {
-        int bit;
+        const char16_t *key;
         const BiText &text;
         LampColour StatusView::*lamp;
     } gensRows[] = {
-        {bit::GensNormal, GensNormalText, &StatusView::gensNormalLamp},
-        {bit::GensOnLoad, GensLoadingText, &StatusView::gensLoadLamp},
+        {u"generator_normal", GensNormalText, &StatusView::gensNormalLamp},
+        {u"generator_on_load", GensLoadingText, &StatusView::gensLoadLamp},
     };
     for (const auto &row : gensRows) {
         const QString text = pick(row.text, context.lang);
-        if (bits(row.bit)) {
+        if (on(row.key)) {
             view.*row.lamp = LampColour::Green;
             lists.GENS_State_ITEM_ADDR(text);
         } else {
@@ -92,32 +81,45 @@ std::optional<StatusView> Display_Status(const QByteArray &reply, const StatusCo
     // the last shutdown row touch no list, so walking it in one go is the same.
     for (const AlarmRow &row : alarmTable()) {
         const QString text = pick(row.text, context.lang);
+        // The lists take the alarm's bit as a byte and the value of the bit in it.
+        const uint8_t set = on(alarmKeyOfBit(row.bit)) ? 1 : 0;
         if (row.list == AlarmList::Shutdown)
-            lists.SHUTDOWN_DISPLAY(bits.byte(row.bit), bits.value(row.bit), text);
+            lists.SHUTDOWN_DISPLAY(set, 1, text);
         else
-            lists.WARN_DISPLAY(bits.byte(row.bit), bits.value(row.bit), text);
+            lists.WARN_DISPLAY(set, 1, text);
     }
 
-    view.autoLamp = onOff(bits(bit::AutoMode), LampColour::Red);
-    view.manualLamp = onOff(bits(bit::ManualMode), LampColour::Red);
-    view.stopLamp = onOff(bits(bit::StopMode), LampColour::Red);
+    view.autoLamp = onOff(on(u"mode_auto"), LampColour::Red);
+    view.manualLamp = onOff(on(u"mode_manual"), LampColour::Red);
+    view.stopLamp = onOff(on(u"mode_stop"), LampColour::Red);
 
     // The emergency-stop input is a break contact: its bit set means open.
-    view.emergencyStopClosed = !bits(bit::EmergencyStop);
+    view.emergencyStopClosed = !on(u"emergency_stop_open");
+    static const char16_t *const Inputs[] = {u"input_1", u"input_2", u"input_3", u"input_4",
+                                             u"input_5"};
     for (int i = 0; i < 5; ++i) {
         // Inputs 3 and 4 can serve the analogue senders; then their drawings stay hidden.
         if ((i == 2 && context.Comb_Fule_Type != 0) || (i == 3 && context.Comb_Sensor_Type != 0))
             continue;
-        view.inputClosed[i] = bits(bit::Input1 + i);
+        view.inputClosed[i] = on(Inputs[i]);
     }
+    static const char16_t *const Outputs[] = {u"start_relay", u"fuel_relay", u"output_1",
+                                              u"output_2",    u"output_3",   u"output_4"};
     for (int i = 0; i < 6; ++i)
-        view.outputActive[i] = bits(bit::StartRelay + i);
+        view.outputActive[i] = on(Outputs[i]);
 
     view.gensState = lists.gensState();
     view.mainsState = lists.mainsState();
     view.warnings = lists.warnings();
     view.shutdowns = lists.shutdowns();
     return view;
+}
+
+std::optional<StatusView> Display_Status(const QByteArray &reply, const StatusContext &context,
+                                         StatusState &state) {
+    ReadingDecoder decoder;
+    decoder.setLanguage(context.lang);
+    return Display_Status(decoder.decode({}, {}, nullptr, &reply), context, state);
 }
 
 AlarmHeadings alarmsTick(const AlarmLists &lists, bool &Shutdown_Blink) {

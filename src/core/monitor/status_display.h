@@ -2,6 +2,7 @@
 
 #include "alarm_lists.h"
 #include "monitor_texts.h"
+#include "reading_schema.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -59,9 +60,12 @@ struct StatusContext {
     int Comb_Sensor_Type = 0; // position 0: input 4 is a digital input
 };
 
-// The status bit block reply (bits 0..79, 15 bytes) -> the state display. Updates the
-// lists and the alarm lamp in state. A reply too short to hold data bytes 0..7
-// changes nothing and returns nullopt.
+// The status readings of a tick -> the state display. Updates the lists and the alarm
+// lamp in state. A snapshot whose status was not read at its tick changes nothing and
+// returns nullopt.
+std::optional<StatusView> Display_Status(const ReadingSnapshot &snapshot,
+                                         const StatusContext &context, StatusState &state);
+// The same for one status bit block reply (bits 0..79, 15 bytes), decoded alone.
 std::optional<StatusView> Display_Status(const QByteArray &reply, const StatusContext &context,
                                          StatusState &state);
 

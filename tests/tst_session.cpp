@@ -204,16 +204,22 @@ private slots:
         QCOMPARE(version.count(), 1);
     }
 
-    void snapshotsAndLinkState() {
+    void snapshotsAndLinkStatus() {
         startSim();
-        QSignalSpy states(m_session.get(), &ServiceSession::linkStateChanged);
+        QList<LinkCondition> seen;
+        connect(m_session.get(), &ServiceSession::linkStatusChanged, this, [&] {
+            const LinkCondition c = m_session->linkStatus().condition;
+            if (seen.isEmpty() || seen.last() != c)
+                seen << c;
+        });
         QSignalSpy snapshots(m_session.get(), &ServiceSession::snapshotTaken);
         m_session->setActivity(Activity::Live);
-        QCOMPARE(m_session->linkState(), LinkState::Open);
+        QCOMPARE(m_session->linkStatus().condition, LinkCondition::Answering);
         tick();
         QCOMPARE(snapshots.count(), 1);
         auto good = snapshots.takeFirst().at(0).value<monitor::ReadingSnapshot>();
         QCOMPARE(good.link, QString("answering"));
+        QVERIFY(good.answering());
         QCOMPARE(good.address, 1);
         QVERIFY(good.at("battery_voltage").current);
 
@@ -221,18 +227,16 @@ private slots:
         tick();
         auto half = snapshots.takeFirst().at(0).value<monitor::ReadingSnapshot>();
         QVERIFY(!half.at("battery_voltage").current);
-        QCOMPARE(m_session->linkState(), LinkState::NotAnswering);
+        QVERIFY(seen.contains(LinkCondition::Silent));
         tick(); // re-synchronising
         tick();
-        QCOMPARE(m_session->linkState(), LinkState::Open);
+        QCOMPARE(m_session->linkStatus().condition, LinkCondition::Answering);
 
         m_session->setActivity(Activity::Idle);
-        QCOMPARE(m_session->linkState(), LinkState::Closed);
-        QList<LinkState> seen;
-        for (const auto &args : states)
-            seen << args.at(0).value<LinkState>();
-        QCOMPARE(seen, (QList<LinkState>{LinkState::Open, LinkState::NotAnswering, LinkState::Open,
-                                         LinkState::Closed}));
+        QCOMPARE(m_session->linkStatus().condition, LinkCondition::NotOpen);
+        QCOMPARE(seen, (QList<LinkCondition>{LinkCondition::Open, LinkCondition::Answering,
+                                             LinkCondition::Silent, LinkCondition::Answering,
+                                             LinkCondition::NotOpen}));
     }
 
     // A configuration write goes to address 0, which every module on the line takes: with

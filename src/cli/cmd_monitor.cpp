@@ -442,7 +442,7 @@ int runMonitor(const Options &options, const QStringList &args) {
                     if (view.snapshot) {
                         const QDateTime time = view.snapshot->time;
                         for (const Event &e :
-                             view.events.link(time, view.snapshot->link == "answering"))
+                             view.events.link(time, view.snapshot->answering()))
                             printed = printed && printEvent(e);
                         for (const Event &e : view.events.observe(*view.snapshot))
                             printed = printed && printEvent(e);

@@ -207,7 +207,7 @@ void MqttFeed::publish(const std::vector<monitor::Event> &events) {
 }
 
 void MqttFeed::snapshot(const monitor::ReadingSnapshot &snapshot) {
-    const bool answering = snapshot.link == QLatin1String("answering");
+    const bool answering = snapshot.answering();
     publish(m_events.link(snapshot.time, answering));
     publish(m_events.observe(snapshot));
     m_publisher.setAvailable(answering);

@@ -163,10 +163,10 @@ LiveMonitor::LiveMonitor(ServiceSession &session, RemoteSupervisionPage &page, E
 // --- readings for the trend, the event list and the recording ---
 
 void LiveMonitor::takeSnapshot(const ReadingSnapshot &snapshot) {
-    if (!m_commandsReady && snapshot.link == QLatin1String("answering"))
+    if (!m_commandsReady && snapshot.answering())
         setCommandsReady(true);
     m_trend->addSnapshot(snapshot);
-    std::vector<Event> added = m_events.link(snapshot.time, snapshot.link == "answering");
+    std::vector<Event> added = m_events.link(snapshot.time, snapshot.answering());
     for (Event &e : m_events.observe(snapshot))
         added.push_back(std::move(e));
     showEvents(added);

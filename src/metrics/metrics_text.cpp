@@ -105,7 +105,7 @@ QByteArray metricsText(std::span<const ModuleMetrics> modules) {
     Family roundTrip("trv572_link_round_trip_seconds", "gauge",
                      "smoothed round trip measured on the network link of the line");
     for (const ModuleMetrics &m : modules) {
-        answering.add(m, m.snapshot && m.snapshot->link == QLatin1String("answering") ? "1" : "0");
+        answering.add(m, m.snapshot && m.snapshot->answering() ? "1" : "0");
         if (m.roundTripMs >= 0)
             roundTrip.add(m, number(m.roundTripMs / 1000.0));
     }

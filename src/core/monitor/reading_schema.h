@@ -67,6 +67,8 @@ struct ReadingSnapshot {
     QString link; // "answering", "no_answer", "not_open" or "port_lost"
     std::vector<Reading> readings; // indexed like readingSchema()
 
+    // The module answered at this tick's reads.
+    bool answering() const { return link == QLatin1String("answering"); }
     const Reading &at(QAnyStringView key) const;
     // Alarms set at this tick, in table order; empty when the status read failed.
     QStringList alarmKeys(AlarmList list) const;

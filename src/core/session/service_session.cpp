@@ -69,8 +69,6 @@ ServiceSession::ServiceSession(Language lang, QObject *parent)
     connect(m_poll, &PollCycle::settingWritten, this, &ServiceSession::settingWritten);
     connect(m_poll, &PollCycle::settingDropped, this, &ServiceSession::settingDropped);
     connect(m_poll, &PollCycle::settingRefused, this, &ServiceSession::settingRefused);
-    connect(m_poll, &monitor::PollCycle::staleChanged, this, &ServiceSession::updateLinkState);
-    connect(m_link, &SerialLink::openChanged, this, &ServiceSession::updateLinkState);
 
     connect(m_link, &SerialLink::exchangeEnded, this, [this] {
         m_watch.exchanged(m_link->lastError(), QDateTime::currentDateTime());
@@ -186,16 +184,6 @@ bool ServiceSession::resyncPending() const {
 void ServiceSession::recordVersion(int version) {
     m_version = version;
     emit moduleVersionRead(version);
-}
-
-void ServiceSession::updateLinkState() {
-    const LinkState state = !m_link->isOpen()   ? LinkState::Closed
-                            : m_poll->isStale() ? LinkState::NotAnswering
-                                                : LinkState::Open;
-    if (state == m_linkState)
-        return;
-    m_linkState = state;
-    emit linkStateChanged(state);
 }
 
 // --- the port ---

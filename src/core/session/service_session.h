@@ -58,10 +58,6 @@ struct LastVerification {
 //   Calibration  port open, TmrAdjust running
 enum class Activity { Idle, Live, Setup, Calibration };
 
-// Whether the module can be reached: the port is closed, it is open, or it is open and
-// the last polling tick found the module silent.
-enum class LinkState { Closed, Open, NotAnswering };
-
 // One working session with one module: owns the link, the configuration model, the
 // polling and calibration cycles and their timers, and keeps the one copy of the module
 // address (carried by the link), the module version and, inside the cycles, the
@@ -120,8 +116,8 @@ public:
     void closePort();
     // The port choice of "Setup ": reopens on comNo; when it opened, polling stops.
     PortState choosePort(int comNo);
-    LinkState linkState() const { return m_linkState; }
-    // Open or not, answering or since when silent, lost; for the window's status strip.
+    // Whether the module can be reached: open or not, answering or since when silent, lost.
+    // The window's status strip states it; a tick's snapshot carries its own account.
     const LinkStatus &linkStatus() const { return m_watch.status(); }
     // "COM1 (/dev/ttyUSB0)": the chosen port and its device.
     QString portText() const;
@@ -250,7 +246,6 @@ signals:
     void moduleVersionRead(int version);
     // The voltage column of the mimic display changed (page entry, captions, switch).
     void voltageColumnChanged();
-    void linkStateChanged(trv::LinkState state);
     // The link status or the counters changed (after every exchange, opening and closing).
     void linkStatusChanged();
     // The readings of every polling tick (those not read at it are not current).
@@ -282,7 +277,6 @@ private:
     void enterActivity();
     void recordVersion(int version);
     ConfigWriteHooks withVersionRecorded(const ConfigWriteHooks &hooks);
-    void updateLinkState();
     void leaveVerification(VerificationStale why);
 
     Language m_lang;
@@ -299,7 +293,6 @@ private:
     unsigned m_entries = 0; // page entries begun; a later one supersedes a waiting one
     QString m_port;
     int m_version = 0;
-    LinkState m_linkState = LinkState::Closed;
     LinkWatch m_watch;
     bool m_input3Digital = true;
     bool m_input4Digital = true;
@@ -311,4 +304,3 @@ private:
 } // namespace trv
 
 Q_DECLARE_METATYPE(trv::Activity)
-Q_DECLARE_METATYPE(trv::LinkState)

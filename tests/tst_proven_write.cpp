@@ -175,6 +175,18 @@ private slots:
         QVERIFY2(statement.startsWith(text), qPrintable(statement));
     }
 
+    // Cancel between items: what went out stays in the module, so no earlier proof stands.
+    void cancelLeavesNoProof() {
+        startProven();
+        ProvenWriteHooks h;
+        h.write.cancelled = [] { return true; }; // asked after each item
+        const ProvenWriteResult r = writeProven(*m_session, ProvenWriteRequest{}, h);
+        QCOMPARE(r.stop, WriteStop::Cancelled);
+        QVERIFY(r.registersWritten > 0);
+        QCOMPARE(int(writes().size()), r.registersWritten);
+        QVERIFY(!m_session->lastVerification());
+    }
+
     // A read that fails says which exchange ended it: the module read before a write of
     // changes, and the read-back.
     void failedReadsKeepTheirFault_data() {

@@ -41,9 +41,7 @@ class TestProvenWrite : public QObject {
                  VerifyResult::Outcome::Match);
         m_sim->control("writes"); // read, so the next reading holds only this test's writes
     }
-    QStringList writes() {
-        return m_sim->control("writes").mid(3).split(' ', Qt::SkipEmptyParts);
-    }
+    QStringList writes() { return m_sim->control("writes").mid(3).split(' ', Qt::SkipEmptyParts); }
 
 private slots:
     void cleanup() {
@@ -54,7 +52,7 @@ private slots:
     void outcomes_data() {
         QTest::addColumn<WriteScope>("scope");
         QTest::addColumn<bool>("verify");
-        QTest::addColumn<bool>("change");         // Gens_OV_HScroll (parameter 23) to 300
+        QTest::addColumn<bool>("change");          // Gens_OV_HScroll (parameter 23) to 300
         QTest::addColumn<QStringList>("controls"); // to the module before the write
         QTest::addColumn<int>("stopAfter");        // the stop hook fires after N registers
         QTest::addColumn<ProvenWriteResult::Outcome>("outcome");
@@ -68,41 +66,64 @@ private slots:
         using O = ProvenWriteResult::Outcome;
         const auto full = WriteScope::Full;
         const auto changes = WriteScope::ChangesOnly;
-        QTest::newRow("full, verified")
-            << full << true << true << QStringList{} << -1 << O::Proven << WriteStop::None << 177
-            << "written verifying" << "match" << "new" << "Verified: all 177";
+        QTest::newRow("full, verified") << full << true << true << QStringList{} << -1 << O::Proven
+                                        << WriteStop::None << 177 << "written verifying"
+                                        << "match"
+                                        << "new"
+                                        << "Verified: all 177";
         QTest::newRow("full, not verified: no proof stands")
             << full << false << true << QStringList{} << -1 << O::Written << WriteStop::None << 177
-            << "written" << "not-requested" << "none" << "Not verified";
+            << "written"
+            << "not-requested"
+            << "none"
+            << "Not verified";
         QTest::newRow("full, register 23 stuck")
             << full << true << true << QStringList{"stuck 23"} << -1 << O::NotProven
-            << WriteStop::None << 177 << "written verifying" << "mismatch" << "new"
+            << WriteStop::None << 177 << "written verifying"
+            << "mismatch"
+            << "new"
             << "Verification failed";
         QTest::newRow("full, read-back silent")
             << full << true << false << QStringList{"fault silence 1 after 178"} << -1
-            << O::NotProven << WriteStop::None << 177 << "written verifying" << "read-failed"
-            << "new" << "Verification failed";
+            << O::NotProven << WriteStop::None << 177 << "written verifying"
+            << "read-failed"
+            << "new"
+            << "Verification failed";
         QTest::newRow("full, stopped after 5 registers")
             << full << true << true << QStringList{} << 5 << O::Stopped << WriteStop::Interrupted
-            << 5 << "" << "not-requested" << "none" << "Not verified";
+            << 5 << ""
+            << "not-requested"
+            << "none"
+            << "Not verified";
         QTest::newRow("full, shared line: nothing sent")
             << full << true << true << QStringList{"shared"} << -1 << O::Stopped
-            << WriteStop::Refused << 0 << "" << "not-requested" << "kept" << "Verified: all 177";
+            << WriteStop::Refused << 0 << ""
+            << "not-requested"
+            << "kept"
+            << "Verified: all 177";
         QTest::newRow("changes, one register")
             << changes << false << true << QStringList{} << -1 << O::Proven << WriteStop::None << 1
-            << "written verifying" << "match" << "new"
+            << "written verifying"
+            << "match"
+            << "new"
             << "1 registers written (changes only). Verified: all 177";
         QTest::newRow("changes, nothing differs")
-            << changes << false << false << QStringList{} << -1 << O::Proven << WriteStop::None
-            << 0 << "written verifying" << "match" << "new"
+            << changes << false << false << QStringList{} << -1 << O::Proven << WriteStop::None << 0
+            << "written verifying"
+            << "match"
+            << "new"
             << "The module already holds this configuration: nothing was written. Verified";
         QTest::newRow("changes, module silent: nothing sent")
             << changes << false << true << QStringList{"fault silence"} << -1 << O::Stopped
-            << WriteStop::ReadFailed << 0 << "" << "not-requested" << "kept"
+            << WriteStop::ReadFailed << 0 << ""
+            << "not-requested"
+            << "kept"
             << "Verified: all 177";
         QTest::newRow("changes, stopped before the first register")
             << changes << false << true << QStringList{} << 0 << O::Stopped
-            << WriteStop::Interrupted << 0 << "" << "not-requested" << "kept"
+            << WriteStop::Interrupted << 0 << ""
+            << "not-requested"
+            << "kept"
             << "Verified: all 177";
     }
     void outcomes() {
@@ -193,10 +214,10 @@ private slots:
         QTest::addColumn<WriteScope>("scope");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("error"); // LinkError
-        QTest::newRow("changes, silent") << WriteScope::ChangesOnly << "fault silence"
-                                         << int(LinkError::Timeout);
-        QTest::newRow("changes, bad CRC") << WriteScope::ChangesOnly << "fault badcrc"
-                                          << int(LinkError::BadCrc);
+        QTest::newRow("changes, silent")
+            << WriteScope::ChangesOnly << "fault silence" << int(LinkError::Timeout);
+        QTest::newRow("changes, bad CRC")
+            << WriteScope::ChangesOnly << "fault badcrc" << int(LinkError::BadCrc);
         QTest::newRow("read-back, bad CRC")
             << WriteScope::Full << "fault badcrc 20 after 178" << int(LinkError::BadCrc);
     }

@@ -14,10 +14,16 @@ constexpr int FirstVersionWithAnalogueInputs = 20;
 constexpr int LastShortBlockVersion = 16;
 
 // The version register as the version in tenths; the register is signed.
-constexpr int16_t moduleVersionOf(uint16_t reg) { return int16_t(reg); }
+constexpr int16_t moduleVersionOf(uint16_t reg) {
+    return int16_t(reg);
+}
 
-constexpr bool hasAnalogueInputs(int version) { return version >= FirstVersionWithAnalogueInputs; }
-constexpr bool hasShortConfiguration(int version) { return version <= LastShortBlockVersion; }
+constexpr bool hasAnalogueInputs(int version) {
+    return version >= FirstVersionWithAnalogueInputs;
+}
+constexpr bool hasShortConfiguration(int version) {
+    return version <= LastShortBlockVersion;
+}
 
 // "2.0": tenths with one decimal, exactly (integer arithmetic), "-0.1" below zero.
 QString moduleVersionText(int tenths);

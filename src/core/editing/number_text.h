@@ -17,9 +17,9 @@ struct NumberRules {
         Anywhere, // space, tab and line feed ignored anywhere, even between digits
     };
     Blanks blanks = Blanks::Anywhere;
-    bool sign = true;         // an optional + or - first
-    bool exponent = true;     // E or D with an optional sign and digits ("1e" is 1)
-    bool commaPoint = false;  // ',' is a decimal point as well as '.'
+    bool sign = true;          // an optional + or - first
+    bool exponent = true;      // E or D with an optional sign and digits ("1e" is 1)
+    bool commaPoint = false;   // ',' is a decimal point as well as '.'
     bool hugeInfinite = false; // beyond a double: infinite (else 0)
 };
 
@@ -27,11 +27,9 @@ struct NumberRules {
 inline constexpr NumberRules TypedNumber{};
 // A curve editor's resistance boxes, which take only digits and a point: nothing else
 // counts, and a number too large for a double is infinite, so the box clamps it.
-inline constexpr NumberRules ResistanceNumber{NumberRules::Blanks::None, false, false, false,
-                                              true};
+inline constexpr NumberRules ResistanceNumber{NumberRules::Blanks::None, false, false, false, true};
 // Calibration readings and targets: blanks before, a sign, '.' or ',' as the point.
-inline constexpr NumberRules ReadingNumber{NumberRules::Blanks::Leading, true, false, true,
-                                           false};
+inline constexpr NumberRules ReadingNumber{NumberRules::Blanks::Leading, true, false, true, false};
 
 // The numeric value at the start of a text under rules.
 double leadingNumber(QStringView text, const NumberRules &rules = TypedNumber);

@@ -1,11 +1,15 @@
+#include "calibration/coefficient_math.h"
 #include "editing/number_text.h"
 #include "editing/option_lists.h"
 #include "editing/value_display.h"
+#include "sensors/resistance_boxes.h"
 
 #include <QTest>
 
 using namespace trv::editing;
 using trv::Language;
+namespace calibration = trv::calibration;
+namespace sensors = trv::sensors;
 
 class TestConfigEditing : public QObject {
     Q_OBJECT
@@ -209,6 +213,43 @@ private slots:
         QCOMPARE(wholeNumber(u" 12 "), std::optional<double>(12));
         QCOMPARE(roundHalfEven(2.5), 2.0);
         QCOMPARE(roundHalfEven(3.5), 4.0);
+    }
+
+    // One reader, three rule sets: what a number box or a file field, a resistance box and
+    // a calibration reading or target each take as the number at the start of a text.
+    void leadingNumberOfEachCaller_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("typed");      // number boxes, configuration files
+        QTest::addColumn<double>("resistance"); // a curve editor's resistance boxes
+        QTest::addColumn<double>("reading");    // calibration readings and targets
+        QTest::newRow("12") << "12" << 12.0 << 12.0 << 12.0;
+        QTest::newRow("3.5x") << "3.5x" << 3.5 << 3.5 << 3.5;
+        QTest::newRow(".5") << ".5" << 0.5 << 0.5 << 0.5;
+        QTest::newRow("5.") << "5." << 5.0 << 5.0 << 5.0;
+        QTest::newRow(".") << "." << 0.0 << 0.0 << 0.0;
+        QTest::newRow("1.2.3") << "1.2.3" << 1.2 << 1.2 << 1.2;
+        QTest::newRow("empty") << "" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("abc") << "abc" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("blank before: ' 12'") << " 12" << 12.0 << 0.0 << 12.0;
+        QTest::newRow("CR before: '\\r7'") << "\r7" << 0.0 << 0.0 << 7.0;
+        QTest::newRow("blank inside: '1 2'") << "1 2" << 12.0 << 1.0 << 1.0;
+        QTest::newRow("sign: -5") << "-5" << -5.0 << 0.0 << -5.0;
+        QTest::newRow("sign: +.5") << "+.5" << 0.5 << 0.0 << 0.5;
+        QTest::newRow("blank after the sign: '- 5'") << "- 5" << -5.0 << 0.0 << 0.0;
+        QTest::newRow("sign alone") << "-" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("comma: 3,5") << "3,5" << 3.0 << 3.0 << 3.5;
+        QTest::newRow("exponent: 1e3") << "1e3" << 1000.0 << 1.0 << 1.0;
+        QTest::newRow("exponent: 2D2") << "2D2" << 200.0 << 2.0 << 2.0;
+        QTest::newRow("arabic-indic digit") << QString(QChar(0x0663)) << 0.0 << 0.0 << 0.0;
+        QTest::newRow("00264") << "00264" << 264.0 << 264.0 << 264.0;
+        // Beyond a double: a box clamps it to its maximum, a number box refuses it.
+        QTest::newRow("400 digits") << QString(400, u'9') << 0.0 << qInf() << 0.0;
+    }
+    void leadingNumberOfEachCaller() {
+        QFETCH(QString, text);
+        QTEST(leadingNumber(text), "typed");
+        QTEST(sensors::resistanceValue(text), "resistance");
+        QTEST(calibration::numberIn(text), "reading");
     }
 
     void nonFiniteNumbers_data() {

@@ -1,5 +1,6 @@
 #include "config/config_image.h"
 #include "config/config_model.h"
+#include "config/parameter_table.h"
 #include "editing/option_lists.h"
 #include "editing/value_display.h"
 
@@ -252,6 +253,29 @@ private slots:
         QVERIFY(f.model.setValue(u"Soft_Addr_HScroll_0", 254));
         QCOMPARE(f.model.value(u"Soft_Addr_HScroll_1"), 254);
         QCOMPARE(f.model.requestAddress(), 254);
+    }
+
+    // Every combination of the three conditions: six have a code, the two without
+    // frequency or pickup have none (encoding then refuses rather than send another's).
+    void crankDisconnectCodeOfEachCombination_data() {
+        QTest::addColumn<QString>("conditions"); // frequency, pickup, oil
+        QTest::addColumn<int>("code");
+        const QList<std::pair<const char *, int>> rows{
+            {"010", 0}, {"100", 1}, {"110", 2}, {"011", 3},
+            {"101", 4}, {"111", 5}, {"000", -1}, {"001", -1}};
+        for (const auto &[conditions, code] : rows)
+            QTest::newRow(conditions) << QString(conditions) << code;
+    }
+    void crankDisconnectCodeOfEachCombination() {
+        QFETCH(QString, conditions);
+        QFETCH(int, code);
+        QCOMPARE(crankDisconnectCode(conditions[0] == '1', conditions[1] == '1',
+                                     conditions[2] == '1'),
+                 code);
+        if (code >= 0) {
+            const auto &back = CrankDisconnectCodes[size_t(code)];
+            QCOMPARE(QStringLiteral("%1%2%3").arg(back[0]).arg(back[1]).arg(back[2]), conditions);
+        }
     }
 
     void crankDisconnectClicks() {

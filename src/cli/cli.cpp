@@ -3,6 +3,7 @@
 #include "link/tcp_target.h"
 #include "cmdline/console.h"
 
+#include "config/module_version.h"
 #include "config/qcf_file.h"
 #include "files/safe_file.h"
 
@@ -232,7 +233,7 @@ std::optional<QString> versionNumberText(uint16_t reg)
     // Versions are tenths from 0.0 to 99.9; a register above that is noise or a sick module.
     if (reg > 999)
         return std::nullopt;
-    return QStringLiteral("%1.%2").arg(reg / 10).arg(reg % 10);
+    return moduleVersionText(reg);
 }
 
 QString notAVersionText(uint16_t reg)

@@ -12,6 +12,7 @@
 #include "config/qcf_file.h"
 #include "config_report.h"
 #include "files/safe_file.h"
+#include "session/proven_write.h"
 #include "stop_signal.h"
 
 #include <QCryptographicHash>
@@ -45,11 +46,11 @@ bool appendRecord(const QString &path, const QByteArray &line, QString *error) {
     return true;
 }
 
-// A read stops at the first exchange that fails, so the link's last fault is its.
-QString faultDetail(const SerialLink &link, ConfigReadResult::Outcome outcome) {
+// The exchange that ended a read, unless the port itself failed.
+QString faultDetail(const LinkFault &fault, ConfigReadResult::Outcome outcome) {
     if (outcome == ConfigReadResult::Outcome::PortFailed)
         return {};
-    return " (" + linkFaultText(link.lastFault()) + ")";
+    return " (" + linkFaultText(fault) + ")";
 }
 
 // What a signal left in the module.
@@ -89,10 +90,13 @@ private:
     // Ends the command: the record (if asked) is written whatever happened.
     // The record keeps English (recorded), the console the --lang text (error).
     int finish(int code, const QString &error = {}, const QString &recorded = {});
-    ConfigWriteHooks hooks(cmdline::Progress &progress);
-    bool writeFull();
-    bool writeChanges(const QList<ConfigModel::EncodedItem> &items);
-    bool verify(const QByteArray &sent);
+    ProvenWriteHooks hooks();
+    // What the write did, as notes once it reached its end.
+    void noteWritten(const ProvenWriteResult &result);
+    // Why the write did not reach its end; sets m_interrupted for a signal.
+    QString stopText(const ProvenWriteResult &result);
+    // The read-back's lines; false with m_failure set when it proved nothing.
+    bool showVerification(const ProvenWriteResult &result);
     bool saveReport(const QByteArray &image, const Coverage &coverage, QString *error);
 
     const Options &m_options;
@@ -102,18 +106,25 @@ private:
     QElapsedTimer m_clock;
     QString m_failure;
     QString m_recordedFailure; // m_failure in English, when --lang made it another language
-    QByteArray m_expected;     // what the module should hold after a write of changes
-    std::optional<VerifyResult> m_verified;
+    std::optional<cmdline::Progress> m_progress;
     // Installed once the file is read: a Ctrl+C while a file is awaited on standard input
     // ends the program as usual.
     std::unique_ptr<StopSignal> m_stop;
     bool m_interrupted = false;
 };
 
-ConfigWriteHooks WriteRun::hooks(cmdline::Progress &progress) {
-    ConfigWriteHooks hooks;
-    hooks.progress = [&progress](int percent) { progress.update(percent); };
-    hooks.stopRequested = [this] { return m_stop && m_stop->requested(); };
+ProvenWriteHooks WriteRun::hooks() {
+    ProvenWriteHooks hooks;
+    hooks.write.progress = [this](int percent) {
+        if (m_progress)
+            m_progress->update(percent);
+    };
+    hooks.write.stopRequested = [this] { return m_stop && m_stop->requested(); };
+    hooks.written = [this](const ProvenWriteResult &result) {
+        m_progress.reset();
+        noteWritten(result);
+    };
+    hooks.verifying = [] { note("verify: reading the configuration back"); };
     return hooks;
 }
 
@@ -135,115 +146,70 @@ int WriteRun::finish(int code, const QString &error, const QString &recorded) {
     return code;
 }
 
-bool WriteRun::writeFull() {
-    cmdline::Progress progress("write");
-    const ConfigWriteResult result = m_session.writeConfiguration(hooks(progress));
-    m_record.moduleVersion = result.version;
-    m_record.registersWritten = result.registersWritten;
-    using O = ConfigWriteResult::Outcome;
-    switch (result.outcome) {
-    case O::Error:
-    case O::Refused:
-        m_failure = result.error.text(Language::English);
-        return false;
-    case O::Collision:
-        m_failure = QStringLiteral("%1 (%2 registers written)")
-                        .arg(result.error.text(Language::English))
-                        .arg(result.registersWritten);
-        return false;
-    case O::Failed:
-        m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 registers "
-                                   "written)")
-                        .arg(result.failedParameter)
-                        .arg(result.registersWritten);
-        return false;
-    case O::Cancelled:
-        m_failure = QStringLiteral("write cancelled");
-        return false;
-    case O::Interrupted:
-        noteUnechoed(result.failedParameter);
+void WriteRun::noteWritten(const ProvenWriteResult &result) {
+    if (!result.notWritten.isEmpty())
+        return; // a failure, said by stopText's caller
+    if (result.scope == WriteScope::Full) {
+        note(QStringLiteral("write: 100%, %1 registers written").arg(result.registersWritten));
+    } else {
+        for (const ConfigDiffRow &row : result.before.differing())
+            note("write: " + diffLine(row));
+        note(result.changed.isEmpty()
+                 ? QStringLiteral("write: the module already holds this configuration; nothing "
+                                  "written")
+                 : QStringLiteral("write: %1 changed registers written")
+                       .arg(result.registersWritten));
+    }
+    if (m_stop->requested())
+        note("write: the stop came after the last register; the verification goes on (Ctrl+C "
+             "again ends at once)");
+}
+
+QString WriteRun::stopText(const ProvenWriteResult &r) {
+    const bool full = r.scope == WriteScope::Full;
+    // "(5 registers written)", "(5 of 12 changed registers written)"
+    const QString count = full ? QStringLiteral("%1 registers written").arg(r.registersWritten)
+                               : QStringLiteral("%1 of %2 changed registers written")
+                                     .arg(r.registersWritten)
+                                     .arg(r.registersPlanned);
+    switch (r.stop) {
+    case WriteStop::Unstorable:
+    case WriteStop::Refused:
+        return r.error.text(Language::English);
+    case WriteStop::ReadFailed:
+        return "cannot read the module, nothing written: " +
+               readFailureText(r.readOutcome, Language::English) +
+               faultDetail(r.readFault, r.readOutcome);
+    case WriteStop::Collision:
+        return QStringLiteral("%1 (%2)").arg(r.error.text(Language::English), count);
+    case WriteStop::Failed:
+        return QStringLiteral("write stopped: parameter %1 was not echoed (%2)")
+            .arg(r.failedParameter)
+            .arg(count);
+    case WriteStop::Cancelled:
+        return QStringLiteral("write cancelled");
+    case WriteStop::Interrupted:
+        noteUnechoed(r.failedParameter);
         m_interrupted = true;
-        m_failure = interruptedText(result.registersWritten, result.registersPlanned);
-        return false;
-    case O::Completed:
+        return interruptedText(r.registersWritten, r.registersPlanned);
+    case WriteStop::None:
         break;
     }
-    if (!result.notWritten.isEmpty()) {
+    if (!r.notWritten.isEmpty()) {
         QStringList texts;
-        for (int p : result.notWritten)
+        for (int p : r.notWritten)
             texts << QString::number(p);
-        m_failure =
-            "write incomplete: text items from parameter " + texts.join(", ") + " were not written";
-        return false;
+        return "write incomplete: text items from parameter " + texts.join(", ") +
+               " were not written";
     }
-    note(QStringLiteral("write: 100%, %1 registers written").arg(result.registersWritten));
-    return true;
+    return {};
 }
 
-bool WriteRun::writeChanges(const QList<ConfigModel::EncodedItem> &items) {
-    note("write: reading the module to find the changes");
-    cmdline::Progress progress("write");
-    const ChangedWriteResult result = m_session.writeChangedConfiguration(items, hooks(progress));
-    m_record.moduleVersion = result.version;
-    m_record.registersWritten = result.registersWritten;
-    using O = ChangedWriteResult::Outcome;
-    switch (result.outcome) {
-    case O::ReadFailed:
-        m_failure = "cannot read the module, nothing written: " +
-                    readFailureText(result.readOutcome, Language::English) +
-                    faultDetail(m_session.link(), result.readOutcome);
-        return false;
-    case O::Refused:
-        m_failure = result.error.text(Language::English);
-        return false;
-    case O::Collision:
-        m_failure = QStringLiteral("%1 (%2 of %3 changed registers written)")
-                        .arg(result.error.text(Language::English))
-                        .arg(result.registersWritten)
-                        .arg(result.changed.size());
-        return false;
-    case O::Failed:
-        m_failure = QStringLiteral("write stopped: parameter %1 was not echoed (%2 of %3 changed "
-                                   "registers written)")
-                        .arg(result.failedParameter)
-                        .arg(result.registersWritten)
-                        .arg(result.changed.size());
-        return false;
-    case O::Cancelled:
-        m_failure = QStringLiteral("write cancelled");
-        return false;
-    case O::Interrupted:
-        noteUnechoed(result.failedParameter);
-        m_interrupted = true;
-        m_failure = interruptedText(result.registersWritten, int(result.changed.size()));
-        return false;
-    case O::Completed:
-        break;
-    }
-    m_expected = result.expectedImage;
-    for (const ConfigDiffRow &row : result.before.differing())
-        note("write: " + diffLine(row));
-    note(result.changed.isEmpty()
-             ? QStringLiteral("write: the module already holds this configuration; nothing "
-                              "written")
-             : QStringLiteral("write: %1 changed registers written").arg(result.registersWritten));
-    return true;
-}
-
-bool WriteRun::verify(const QByteArray &sent) {
-    note("verify: reading the configuration back");
+bool WriteRun::showVerification(const ProvenWriteResult &result) {
     const Language lang = languageOf(m_options);
-    m_verified = m_session.verifyConfiguration(sent);
-    const VerifyResult &v = *m_verified;
-    m_record.verification = verifyKeyword(v);
-    if (v.version)
-        m_record.moduleVersion = v.version;
-    // A record reads the same whatever --lang the station uses.
-    m_record.mismatches = verifyMismatchLines(v, Language::English);
-    for (const ConfigDiffRow &row : v.diff.differing())
-        m_record.mismatchParameters << row.parameter;
+    const VerifyResult &v = *result.verification;
     // What differs is the failure itself: it shows even when notes are hidden.
-    const bool proven = v.outcome == VerifyResult::Outcome::Match;
+    const bool proven = result.outcome == ProvenWriteResult::Outcome::Proven;
     for (const QString &line : verifyMismatchLines(v, lang)) {
         if (proven)
             note("verify: " + line);
@@ -254,8 +220,8 @@ bool WriteRun::verify(const QByteArray &sent) {
         m_failure = verifySummary(v, lang);
         m_recordedFailure = verifySummary(v, Language::English);
         if (v.outcome == VerifyResult::Outcome::ReadFailed) {
-            m_failure += faultDetail(m_session.link(), v.readOutcome);
-            m_recordedFailure += faultDetail(m_session.link(), v.readOutcome);
+            m_failure += faultDetail(result.readFault, v.readOutcome);
+            m_recordedFailure += faultDetail(result.readFault, v.readOutcome);
         }
         return false;
     }
@@ -269,13 +235,13 @@ bool WriteRun::saveReport(const QByteArray &image, const Coverage &coverage, QSt
     info.lang = lang;
     info.source = app::tx("report.sourceModule", lang);
     info.moduleVersion = m_record.moduleVersion;
-    info.address = m_verified ? m_verified->address : m_options.address;
+    const std::optional<LastVerification> &last = m_session.lastVerification();
+    info.address = last ? last->result.address : m_options.address;
     info.port = m_session.portText();
     info.time = QDateTime::currentDateTime();
     info.verification = m_session.verificationText({});
     // The verification's rows, when it speaks for what this run wrote.
-    if (const auto &last = m_session.lastVerification();
-        last && last->stale == VerificationStale::No)
+    if (last && last->stale == VerificationStale::No)
         info.verified = last->result;
     const QString html = report::reportHtml(image, coverage, info);
     Failure failure;
@@ -314,36 +280,38 @@ int WriteRun::run() {
     m_record.port = m_session.port();
     if (!opened)
         return finish(ExitFailed, error);
-    SerialLink &link = m_session.link();
     const int retries = m_options.retries;
     const StopSignal &stop = *m_stop;
-    link.setRetryHandler([retries, &link, &stop](int attempt, LinkError) {
+    m_session.setRetryHandler([this, retries, &stop](int attempt, LinkError) {
         // A stop ends the write at this register: no retry.
         if (stop.requested())
             return false;
         note(QStringLiteral("write: %1, attempt %2")
-                 .arg(linkFaultText(link.lastFault()))
+                 .arg(linkFaultText(m_session.lastFault()))
                  .arg(attempt));
         return attempt <= retries;
     });
 
-    const bool written = m_args.changedOnly ? writeChanges(*items) : writeFull();
-    if (!written)
-        return finish(ExitFailed, m_failure);
-    if (m_stop->requested())
-        note("write: the stop came after the last register; the verification goes on (Ctrl+C "
-             "again ends at once)");
-    const QByteArray sent = ConfigModel::imageOf(*items);
-    // Changes only is proven always: it rests on a read that may have raced a change. Its
-    // registers are compared as the module should hold them: what was read with the
-    // changes over it.
-    const bool proven =
-        !(m_args.verify || m_args.changedOnly) || verify(m_args.changedOnly ? m_expected : sent);
+    ProvenWriteRequest request;
+    request.scope = m_args.changedOnly ? WriteScope::ChangesOnly : WriteScope::Full;
+    request.verify = m_args.verify;
+    request.items = *items;
+    if (m_args.changedOnly)
+        note("write: reading the module to find the changes");
+    m_progress.emplace("write");
+    const ProvenWriteResult result = writeProven(m_session, request, hooks());
+    m_progress.reset();
+    recordProvenWrite(result, &m_record);
+    using Outcome = ProvenWriteResult::Outcome;
+    if (result.outcome == Outcome::Stopped || result.outcome == Outcome::TextsCut)
+        return finish(ExitFailed, stopText(result));
+    const bool proven = !result.verification || showVerification(result);
     if (!m_args.report.isEmpty()) {
         // The sheet shows what the module was found to hold, else what was sent.
-        const bool readBack = m_verified && !m_verified->found.isEmpty();
-        if (!saveReport(readBack ? m_verified->found : sent,
-                        readBack ? m_verified->coverage : Coverage::all(), &error))
+        const std::optional<VerifyResult> &v = result.verification;
+        const bool readBack = v && !v->found.isEmpty();
+        if (!saveReport(readBack ? v->found : result.sentImage,
+                        readBack ? v->coverage : Coverage::all(), &error))
             return finish(ExitFailed, error);
         note("write: report saved in " + m_args.report);
     }

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "page_config_manager.h"
 #include "pdf/pdf_print.h"
+#include "session/proven_write.h"
 #include "session/service_session.h"
 #include "user_settings.h"
 #include "window_geometry.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <utility>
@@ -88,6 +88,33 @@ public:
     QPointer<DeliverDialog> dialog;
 };
 
+// One read or write at a time: a click while one runs is ignored. then runs when the one
+// that entered ends.
+class RunGuard {
+public:
+    explicit RunGuard(bool &running, std::function<void()> then = {})
+        : m_running(running), m_entered(!running), m_then(std::move(then))
+    {
+        m_running = true;
+    }
+    ~RunGuard()
+    {
+        if (!m_entered)
+            return;
+        m_running = false;
+        if (m_then)
+            m_then();
+    }
+    RunGuard(const RunGuard &) = delete;
+    RunGuard &operator=(const RunGuard &) = delete;
+    explicit operator bool() const { return m_entered; }
+
+private:
+    bool &m_running;
+    bool m_entered;
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 ConfigCommands::ConfigCommands(ServiceSession &session, ConfigManagerPage &page)
@@ -127,7 +154,6 @@ void ConfigCommands::stopWriting(std::function<void()> afterStop)
 void ConfigCommands::endInterrupted(int written, int planned)
 {
     const Language lang = m_session.language();
-    forgetVerification();
     showMessage(window(), {QMessageBox::Warning, app::tx("title.writeIncomplete", lang),
                            written == 0 ? app::tx("msg.writeInterruptedNothing", lang)
                                         : app::tx("msg.writeInterrupted", lang)
@@ -159,10 +185,9 @@ bool ConfigCommands::openPortForWrite()
 
 void ConfigCommands::Read_Command_Click()
 {
-    if (m_running)
+    const RunGuard run(m_running);
+    if (!run)
         return;
-    m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
     const Language lang = m_session.language();
     for (;;) {
         const bool success = m_session.openPort() && m_session.readConfiguration();
@@ -172,13 +197,11 @@ void ConfigCommands::Read_Command_Click()
             m_page.FileLoad_Label->setText(app::tx("msg.moduleCurrentConfig", lang));
             break;
         }
-        SerialLink &link = m_session.link();
-        const LinkFault fault = link.isOpen() ? link.lastFault() : LinkFault{LinkError::NotOpen};
         const auto answer = showMessage(
             window(), {QMessageBox::Warning, app::tx("title.readFailed", lang),
                        app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel,
-                       faultDetails(fault, m_session.portText(), m_session.moduleAddress(),
-                                    link.counters(), lang)});
+                       faultDetails(m_session.faultNow(), m_session.portText(),
+                                    m_session.moduleAddress(), m_session.linkCounters(), lang)});
         if (answer != QMessageBox::Retry)
             break;
     }
@@ -187,68 +210,113 @@ void ConfigCommands::Read_Command_Click()
 
 void ConfigCommands::Write_Command_Click()
 {
-    if (m_running)
+    runWrite(WriteScope::Full);
+}
+
+void ConfigCommands::WriteChanged_Command_Click()
+{
+    runWrite(WriteScope::ChangesOnly);
+}
+
+void ConfigCommands::runWrite(WriteScope scope)
+{
+    const RunGuard run(m_running, [this] { finishStop(); });
+    if (!run)
         return;
-    m_running = true;
-    const auto done = qScopeGuard([this] {
-        m_running = false;
-        finishStop();
-    });
+    ProvenWriteRequest request;
+    request.scope = scope;
+    request.verify = m_page.Verify_Check->isChecked();
+    if (scope == WriteScope::ChangesOnly) {
+        // Refused before the port opens.
+        Failure error;
+        const auto items = m_session.config().encode(&error);
+        if (!items) {
+            refuseUnstorable("title.writeIncomplete", error);
+            return;
+        }
+        request.items = *items;
+    }
     const Language lang = m_session.language();
     QWidget *main = window();
     if (!openPortForWrite())
         return;
     WriteWindow shown(main, lang);
     QPointer<DeliverDialog> &dialog = shown.dialog;
+    const bool full = scope == WriteScope::Full;
 
+    ProvenWriteHooks hooks;
+    // A write of changes holds at 99 %: its verification always follows.
+    hooks.write = writeHooks(main, dialog, !full);
+    hooks.written = [&dialog, full](const ProvenWriteResult &) {
+        if (full)
+            waitHandlingEvents(FinalPauseMs);
+        if (dialog)
+            dialog->setProgress(100);
+    };
     m_writing = true;
-    const ConfigWriteResult result = m_session.writeConfiguration(writeHooks(main, dialog, false));
+    const ProvenWriteResult result = writeProven(m_session, request, hooks);
     m_writing = false;
 
-    using Outcome = ConfigWriteResult::Outcome;
+    using Outcome = ProvenWriteResult::Outcome;
     switch (result.outcome) {
-    case Outcome::Error:
+    case Outcome::Stopped:
+        showStopped(result, dialog);
+        return;
+    case Outcome::TextsCut:
+        showNotWritten(result.notWritten);
+        return;
+    case Outcome::NotProven:
+        showVerifyFailure(*result.verification);
+        return;
+    case Outcome::Written:
+    case Outcome::Proven:
+        break;
+    }
+    if (!full && result.changed.isEmpty())
+        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
+                               result.writtenText, QMessageBox::Ok});
+    else
+        showWritten();
+}
+
+void ConfigCommands::showStopped(const ProvenWriteResult &result,
+                                 const QPointer<DeliverDialog> &dialog)
+{
+    const Language lang = m_session.language();
+    switch (result.stop) {
+    case WriteStop::Unstorable:
         if (dialog)
             dialog->setProgress(0);
         m_session.closePort();
         refuseUnstorable("title.writeIncomplete", result.error);
         return;
-    case Outcome::Refused:
+    case WriteStop::ReadFailed:
+        if (dialog)
+            dialog->setProgress(100);
+        showMessage(window(),
+                    {QMessageBox::Warning, app::tx("title.readFailed", lang),
+                     app::tx("msg.changedReadFailed", lang)
+                         .arg(readFailureText(result.readOutcome, lang)),
+                     QMessageBox::Ok});
+        return;
+    case WriteStop::Refused:
         if (dialog)
             dialog->setProgress(0);
         m_session.closePort();
         showWriteStopped(result.error);
         return;
-    case Outcome::Collision:
-        forgetVerification();
+    case WriteStop::Collision:
         showWriteStopped(result.error);
         return;
-    case Outcome::Cancelled:
-    case Outcome::Failed:
-        return;
-    case Outcome::Interrupted:
+    case WriteStop::Interrupted:
         m_session.closePort();
         endInterrupted(result.registersWritten, result.registersPlanned);
         return;
-    case Outcome::Completed:
-        break;
-    }
-    waitHandlingEvents(FinalPauseMs);
-    if (dialog)
-        dialog->setProgress(100);
-    if (!result.notWritten.isEmpty()) {
-        forgetVerification();
-        showNotWritten(result.notWritten);
+    case WriteStop::Cancelled:
+    case WriteStop::Failed:
+    case WriteStop::None:
         return;
     }
-    if (m_page.Verify_Check->isChecked()) {
-        // Only a proven write is reported as done.
-        if (!verifyWritten(result.sentImage, result.sentImage))
-            return;
-    } else {
-        forgetVerification();
-    }
-    showWritten();
 }
 
 void ConfigCommands::showWritten()
@@ -264,11 +332,6 @@ void ConfigCommands::showWritten()
                               verifySummary(last->result, lang), QMessageBox::Ok});
 }
 
-void ConfigCommands::forgetVerification()
-{
-    m_session.forgetVerification();
-}
-
 void ConfigCommands::showVerification()
 {
     const std::optional<LastVerification> &last = m_session.lastVerification();
@@ -277,20 +340,13 @@ void ConfigCommands::showVerification()
         m_session.verificationText(last ? last->configuration : QByteArray()));
 }
 
-bool ConfigCommands::verifyWritten(const QByteArray &sent, const QByteArray &configuration,
-                                   const QString &prefix)
+void ConfigCommands::showVerifyFailure(const VerifyResult &v)
 {
     const Language lang = m_session.language();
-    const VerifyResult v = m_session.verifyConfiguration(sent, configuration, prefix);
-    switch (v.outcome) {
-    case VerifyResult::Outcome::Match:
-        return true;
-    case VerifyResult::Outcome::ReadFailed:
+    if (v.outcome == VerifyResult::Outcome::ReadFailed) {
         showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
                               verifySummary(v, lang), QMessageBox::Ok});
-        return false;
-    case VerifyResult::Outcome::Mismatch:
-        break;
+        return;
     }
     // A long list is cut so the box still fits on the screen.
     constexpr int MaxLines = 20;
@@ -303,92 +359,16 @@ bool ConfigCommands::verifyWritten(const QByteArray &sent, const QByteArray &con
     showMessage(window(), {QMessageBox::Warning, app::tx("title.verifyFailed", lang),
                           verifySummary(v, lang) + QStringLiteral("\n\n") + lines.join(u'\n'),
                           QMessageBox::Ok});
-    return false;
-}
-
-void ConfigCommands::WriteChanged_Command_Click()
-{
-    if (m_running)
-        return;
-    m_running = true;
-    const auto done = qScopeGuard([this] {
-        m_running = false;
-        finishStop();
-    });
-    const Language lang = m_session.language();
-    QWidget *main = window();
-    Failure error;
-    const auto items = m_session.config().encode(&error);
-    if (!items) {
-        refuseUnstorable("title.writeIncomplete", error);
-        return;
-    }
-    if (!openPortForWrite())
-        return;
-    WriteWindow shown(main, lang);
-    QPointer<DeliverDialog> &dialog = shown.dialog;
-    m_writing = true;
-    const ChangedWriteResult result =
-        m_session.writeChangedConfiguration(*items, writeHooks(main, dialog, true));
-    m_writing = false;
-
-    using Outcome = ChangedWriteResult::Outcome;
-    switch (result.outcome) {
-    case Outcome::ReadFailed:
-        if (dialog)
-            dialog->setProgress(100);
-        m_session.link().clearInput();
-        showMessage(main,
-                    {QMessageBox::Warning, app::tx("title.readFailed", lang),
-                     app::tx("msg.changedReadFailed", lang)
-                         .arg(readFailureText(result.readOutcome, lang)),
-                     QMessageBox::Ok});
-        return;
-    case Outcome::Refused:
-        m_session.closePort();
-        showWriteStopped(result.error);
-        return;
-    case Outcome::Collision:
-        forgetVerification();
-        showWriteStopped(result.error);
-        return;
-    case Outcome::Cancelled:
-    case Outcome::Failed:
-        // The module holds part of the change now: no earlier proof stands.
-        forgetVerification();
-        return;
-    case Outcome::Interrupted:
-        m_session.closePort();
-        endInterrupted(result.registersWritten, int(result.changed.size()));
-        return;
-    case Outcome::Completed:
-        break;
-    }
-    if (dialog)
-        dialog->setProgress(100);
-    const QString what = result.changed.isEmpty()
-                             ? app::tx("msg.changedNothing", lang)
-                             : app::tx("msg.changedWritten", lang).arg(result.registersWritten);
-    // The registers are compared as the module should hold them now; the proof is for
-    // the configuration of the pages.
-    if (!verifyWritten(result.expectedImage, result.sentImage, what + u' '))
-        return;
-    if (result.changed.isEmpty())
-        showMessage(window(), {QMessageBox::Information, app::tx("title.verifyPartial", lang),
-                              what, QMessageBox::Ok});
-    else
-        showWritten();
 }
 
 std::optional<ConfigReadResult> ConfigCommands::readModule(QString *why)
 {
     const Language lang = m_session.language();
-    if (m_running) {
+    const RunGuard run(m_running);
+    if (!run) {
         *why = readFailureText(ConfigReadResult::Outcome::PortFailed, lang);
         return std::nullopt;
     }
-    m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
     if (!m_session.openPort()) {
         *why = app::tx("msg.comCannotOpen", lang).trimmed();
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "config/config_diff.h"
 #include "config/config_transfer.h"
 #include "config/config_verify.h"
+#include "session/proven_write.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -66,14 +67,15 @@ private:
     void showNotWritten(const QList<int> &parameters);
     // A value of the controls that cannot become a register stops the command.
     void refuseUnstorable(const char *titleKey, const Failure &why);
-    // Reads the written configuration back, shows the result and keeps it for reports;
-    // true for a match. prefix leads the statement (what was written).
-    // configuration is what the pages held (what the proof is for).
-    bool verifyWritten(const QByteArray &sent, const QByteArray &configuration,
-                       const QString &prefix = {});
+    // A write, proven by reading it back (always for changes, else when Verify_Check is
+    // checked), with its progress window.
+    void runWrite(WriteScope scope);
+    // A write that did not reach its end: what it left, when the reason needs saying.
+    void showStopped(const ProvenWriteResult &result, const QPointer<DeliverDialog> &dialog);
+    // A read-back that failed or found registers that differ.
+    void showVerifyFailure(const VerifyResult &result);
     // Verify_Label follows the session's last verification.
     void showVerification();
-    void forgetVerification();
     // The hint of a complete write, and the note of a partial verification.
     void showWritten();
     // A write stopped by stopWriting(): what the module holds now.

@@ -1,5 +1,6 @@
 #include "page_analogue_inputs.h"
 
+#include "config/module_version.h"
 #include "editing/option_lists.h"
 #include "monitor/poll_cycle.h"
 #include "named.h"
@@ -239,7 +240,7 @@ void AnalogueInputsPage::attach(ServiceSession &session) {
 
 void AnalogueInputsPage::Module_Version_Check(int version) {
     // Modules before 2.0 use inputs 3 and 4 as digital inputs only.
-    const bool analogue = version >= 20;
+    const bool analogue = hasAnalogueInputs(version);
     Frame2_6->setVisible(analogue);
     Frame2_4->setVisible(analogue);
     if (!analogue) {

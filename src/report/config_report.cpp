@@ -4,6 +4,7 @@
 #include "app/texts.h"
 #include "config/config_image.h"
 #include "config/config_sheet.h"
+#include "config/module_version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,7 +121,7 @@ QString reportHtml(const QByteArray &image, const Coverage &coverage, const Repo
             .arg(esc(tr(key, lang)), line);
     };
     const QString version =
-        info.moduleVersion ? QString::number(*info.moduleVersion / 10.0, 'f', 1) : unknown;
+        info.moduleVersion ? moduleVersionText(*info.moduleVersion) : unknown;
     html += QStringLiteral("<table class=\"info\" width=\"100%\" cellspacing=\"0\">\n");
     html += QStringLiteral("<tr>%1%2</tr>\n")
                 .arg(cell("report.source", info.source),

@@ -2,8 +2,6 @@
 
 #include "editing/number_text.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace trv::calibration {
@@ -46,12 +44,7 @@ Computation computeCoefficient(RowKind kind, double reading, double target, int 
 }
 
 double numberIn(const QString &text) {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?\\d*(?:[.,]\\d*)?)"));
-    QString number = leading.match(text).captured(1);
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0;
+    return editing::leadingNumber(text, editing::ReadingNumber);
 }
 
 } // namespace trv::calibration

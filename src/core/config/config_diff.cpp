@@ -15,7 +15,7 @@ bool Coverage::carries(int parameter) const {
 }
 
 Coverage Coverage::ofModule(int16_t version) {
-    if (version <= LastShortBlockVersion)
+    if (hasShortConfiguration(version))
         return {169, false};
     return {};
 }

@@ -8,16 +8,6 @@
 namespace trv {
 namespace {
 
-// Crank-disconnect code -> "Generator frequency", "Magnetic pickup", "Oil pressure".
-constexpr std::array<std::array<int, 3>, 6> CrankCodes{{
-    {0, 1, 0},
-    {1, 0, 0},
-    {1, 1, 0},
-    {0, 1, 1},
-    {1, 0, 1},
-    {1, 1, 1},
-}};
-
 constexpr int AddressSetting = 0; // positions in the row's control list
 constexpr int AddressCurrent = 1;
 
@@ -83,7 +73,8 @@ ConfigModel::ConfigModel(Language lang, QObject *parent)
                 break;
             case Coding::CrankDisconnect:
                 for (int i = 0; i < 3; ++i)
-                    addItem({controls[i], ItemKind::Flag, 0, 1, CrankCodes[r.start][i], {}, &r});
+                    addItem({controls[i], ItemKind::Flag, 0, 1, CrankDisconnectCodes[r.start][i],
+                             {}, &r});
                 break;
             case Coding::DescriptionLength: // counted from the description box
             default:
@@ -189,7 +180,7 @@ void ConfigModel::setCrankDisconnect(int code) {
     // belongs to clicks and must not bend a stored combination.
     const QStringList controls = controlsOf(*parameterRow(74));
     for (int i : {1, 0, 2})
-        store(*item(controls[i]), CrankCodes[size_t(code)][size_t(i)]);
+        store(*item(controls[i]), CrankDisconnectCodes[size_t(code)][size_t(i)]);
 }
 
 bool ConfigModel::setValue(QStringView name, int value) {
@@ -296,7 +287,7 @@ bool ConfigModel::applyRaw(const ParameterRow &r, uint16_t raw) {
         store(*item(controls[AddressCurrent]), raw);
         return true;
     case Coding::CrankDisconnect:
-        if (raw >= CrankCodes.size())
+        if (raw >= CrankDisconnectCodes.size())
             return false;
         setCrankDisconnect(raw);
         return true;
@@ -366,8 +357,8 @@ std::optional<uint16_t> ConfigModel::encodeNumeric(const ParameterRow &r, Failur
         case Coding::ModuleAddress:
             return uint16_t(value(controls[AddressSetting]));
         case Coding::CrankDisconnect: {
-            const int f = value(controls[0]) ? 1 : 0, m = value(controls[1]) ? 1 : 0;
-            const int code = value(controls[2]) ? 2 * f + m + 2 : 2 * f + m - 1;
+            const int code = crankDisconnectCode(value(controls[0]) != 0,
+                                                 value(controls[1]) != 0, value(controls[2]) != 0);
             if (code < 0)
                 return fail({FailureCode::NoCrankDisconnect});
             return uint16_t(code);

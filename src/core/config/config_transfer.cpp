@@ -28,8 +28,8 @@ std::optional<int16_t> readModuleVersion(SerialLink &link, uint8_t address)
 {
     if (!readBlock(link, address, requests::Version))
         return std::nullopt;
-    return int16_t(replyRegister(link.Reply_Buf, requests::Version.start,
-                                 requests::VersionRegister));
+    return moduleVersionOf(
+        replyRegister(link.Reply_Buf, requests::Version.start, requests::VersionRegister));
 }
 
 ConfigReadResult readConfigImage(SerialLink &link, uint8_t address)
@@ -51,7 +51,7 @@ ConfigReadResult readConfigImage(SerialLink &link, uint8_t address)
     // Block 1 comes whole: its header bytes and parameters 0..99.
     image.replace(0, link.Reply_Buf.size() - 2, link.Reply_Buf.left(link.Reply_Buf.size() - 2));
 
-    const bool shortModule = *result.version <= LastShortBlockVersion;
+    const bool shortModule = hasShortConfiguration(*result.version);
     const auto &block2 = shortModule ? requests::ConfigBlock2Short : requests::ConfigBlock2Long;
     if (!readBlock(link, address, block2)) {
         result.outcome = Outcome::Block2Failed;

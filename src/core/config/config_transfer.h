@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config_model.h"
+#include "module_version.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,11 +17,6 @@ class SerialLink;
 // Module version check: register 50, the software version times ten (20 = 2.0).
 // nullopt when the read failed.
 std::optional<int16_t> readModuleVersion(SerialLink &link, uint8_t address);
-
-// Modules below 2.0 have no analogue use of inputs 3 and 4.
-constexpr int FirstVersionWithAnalogueInputs = 20;
-// Up to 1.6 the module has parameters 0..169 and no 60 Hz set.
-constexpr int LastShortBlockVersion = 16;
 
 struct ConfigReadResult {
     enum class Outcome { Ok, PortFailed, VersionFailed, Block1Failed, Block2Failed, Block3Failed };

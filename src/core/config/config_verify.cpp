@@ -71,7 +71,7 @@ QString verifySummary(const VerifyResult &result, Language lang) {
     return app::tx("verify.matchPartial", lang)
         .arg(compared)
         .arg(compared + result.unreadable())
-        .arg(*result.version / 10.0, 0, 'f', 1)
+        .arg(moduleVersionText(*result.version))
         .arg(result.unreadable());
 }
 

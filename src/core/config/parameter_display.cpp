@@ -248,19 +248,11 @@ DisplayValue numeric(const ParameterRow &row, uint16_t raw, Language lang) {
     case Coding::ModuleAddress:
         return inRange ? DisplayValue{rawText(raw), {}} : invalid(raw);
     case Coding::CrankDisconnect: {
-        static constexpr std::array<std::array<int, 3>, 6> Codes{{
-            {0, 1, 0},
-            {1, 0, 0},
-            {1, 1, 0},
-            {0, 1, 1},
-            {1, 0, 1},
-            {1, 1, 1},
-        }};
-        if (raw >= Codes.size())
+        if (raw >= CrankDisconnectCodes.size())
             return invalid(raw);
         QStringList on;
         for (int i = 0; i < 3; ++i)
-            if (Codes[raw][size_t(i)])
+            if (CrankDisconnectCodes[raw][size_t(i)])
                 on << tr(qPrintable(QStringLiteral("FrmMain.") + controls[i]), lang);
         return {on.join(QStringLiteral(" + ")), {}};
     }

@@ -208,4 +208,12 @@ std::span<const ParameterRange> standValueOrder() {
     return StandValueOrder;
 }
 
+int crankDisconnectCode(bool frequency, bool pickup, bool oil) {
+    const std::array<int, 3> wanted{frequency ? 1 : 0, pickup ? 1 : 0, oil ? 1 : 0};
+    for (size_t code = 0; code < CrankDisconnectCodes.size(); ++code)
+        if (CrankDisconnectCodes[code] == wanted)
+            return int(code);
+    return -1;
+}
+
 } // namespace trv

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -54,6 +55,20 @@ std::span<const ParameterRow> parameterTable();
 // The row whose registers include parameter n; nullptr if none.
 const ParameterRow *parameterRow(int n);
 QStringList controlsOf(const ParameterRow &row);
+
+// Crank-disconnect code (parameter 74) -> its conditions, in the order of the row's
+// controls: generator frequency, magnetic pickup, oil pressure. Frequency or pickup is
+// always among them.
+inline constexpr std::array<std::array<int, 3>, 6> CrankDisconnectCodes{{
+    {0, 1, 0},
+    {1, 0, 0},
+    {1, 1, 0},
+    {0, 1, 1},
+    {1, 0, 1},
+    {1, 1, 1},
+}};
+// The code of a combination of conditions; -1 when the table has none for it.
+int crankDisconnectCode(bool frequency, bool pickup, bool oil);
 
 // Parameter 99 always goes to the module as this value.
 constexpr uint16_t ModuleTypeWritten = 21;

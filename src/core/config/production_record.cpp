@@ -1,6 +1,7 @@
 #include "production_record.h"
 
 #include "files/time_stamp.h"
+#include "module_version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,7 @@ QByteArray productionRecordLine(const ProductionRecord &r) {
     o.insert(QStringLiteral("port"), r.port);
     o.insert(QStringLiteral("address"), r.address);
     o.insert(QStringLiteral("module_version"),
-             r.moduleVersion ? QJsonValue(QString::number(*r.moduleVersion / 10.0, 'f', 1))
+             r.moduleVersion ? QJsonValue(moduleVersionText(*r.moduleVersion))
                              : QJsonValue());
     o.insert(QStringLiteral("file"), r.fileName);
     o.insert(QStringLiteral("sha256"), QString::fromLatin1(r.fileSha256.toHex()));

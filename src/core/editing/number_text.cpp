@@ -1,5 +1,7 @@
 #include "number_text.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -11,6 +13,11 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n';
 }
 
+// What a regular expression's \s takes: the ASCII white space.
+bool isWhite(QChar c) {
+    return isBlank(c) || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
 struct Parsed {
     double value = 0;
     bool found = false; // at least one digit
@@ -18,12 +25,15 @@ struct Parsed {
     bool nonFinite = false;
 };
 
-Parsed parse(QStringView text) {
+Parsed parse(QStringView text, const NumberRules &rules) {
+    using Blanks = NumberRules::Blanks;
     // Collect the characters of the number, skipping blanks, into plain ASCII.
     QByteArray number;
     int i = 0;
     const int n = int(text.size());
     auto skip = [&] {
+        if (rules.blanks != Blanks::Anywhere)
+            return;
         while (i < n && isBlank(text[i]))
             ++i;
     };
@@ -35,18 +45,21 @@ Parsed parse(QStringView text) {
         }
         return any;
     };
+    if (rules.blanks == Blanks::Leading)
+        while (i < n && isWhite(text[i]))
+            ++i;
     skip();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+    if (rules.sign && i < n && (text[i] == u'+' || text[i] == u'-'))
         number += char(text[i++].unicode());
     bool found = digits();
     skip();
-    if (i < n && text[i] == u'.') {
+    if (i < n && (text[i] == u'.' || (rules.commaPoint && text[i] == u','))) {
         number += '.';
         ++i;
         found = digits() || found;
     }
     skip();
-    if (found && i < n && QStringLiteral("EeDd").contains(text[i])) {
+    if (rules.exponent && found && i < n && QStringLiteral("EeDd").contains(text[i])) {
         // An exponent counts only with digits after it ("1e" is 1).
         const int mark = i;
         const qsizetype keep = number.size();
@@ -76,21 +89,23 @@ Parsed parse(QStringView text) {
                                            [](char c) { return c >= '1' && c <= '9'; });
             p.value = 0;
             p.nonFinite = !tiny && !zero;
+            if (p.nonFinite && rules.hugeInfinite)
+                p.value = number.startsWith('-') ? -qInf() : qInf();
         }
     }
-    if (!std::isfinite(p.value))
+    if (!std::isfinite(p.value) && !(p.nonFinite && rules.hugeInfinite))
         p.value = 0, p.found = false, p.nonFinite = true;
     return p;
 }
 
 } // namespace
 
-double leadingNumber(QStringView text) {
-    return parse(text).value;
+double leadingNumber(QStringView text, const NumberRules &rules) {
+    return parse(text, rules).value;
 }
 
 bool startsWithNonFinite(QStringView text) {
-    if (parse(text).nonFinite)
+    if (parse(text, TypedNumber).nonFinite)
         return true;
     QString letters;
     for (QChar c : text)
@@ -103,7 +118,7 @@ bool startsWithNonFinite(QStringView text) {
 }
 
 std::optional<double> wholeNumber(QStringView text) {
-    const Parsed p = parse(text);
+    const Parsed p = parse(text, TypedNumber);
     if (!p.found || p.rest)
         return std::nullopt;
     return p.value;

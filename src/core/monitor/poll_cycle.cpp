@@ -1,5 +1,6 @@
 #include "poll_cycle.h"
 
+#include "config/module_version.h"
 #include "link/request_frame.h"
 #include "link/requests.h"
 #include "link/serial_link.h"
@@ -219,9 +220,8 @@ bool PollCycle::checkModuleVersion() {
     if (!m_link.read(r))
         return false;
     const int version =
-        int16_t(replyRegister(m_link.Reply_Buf, r.start, requests::VersionRegister));
-    // Modules before 2.0 have no analogue use of inputs 3 and 4.
-    if (version < 20)
+        moduleVersionOf(replyRegister(m_link.Reply_Buf, r.start, requests::VersionRegister));
+    if (!hasAnalogueInputs(version))
         setInputModes(0, 0);
     emit moduleVersionChecked(version);
     return true;

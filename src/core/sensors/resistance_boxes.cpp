@@ -1,5 +1,7 @@
 #include "resistance_boxes.h"
 
+#include "editing/number_text.h"
+
 #include <cmath>
 
 namespace trv::sensors {
@@ -7,21 +9,6 @@ namespace trv::sensors {
 namespace {
 
 constexpr char16_t Backspace = 8;
-
-// The longest prefix that reads as a number: digits, then "." and digits.
-QStringView leadingNumber(const QString &text) {
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128)
-        ++end;
-    if (end < text.size() && text.at(end) == QLatin1Char('.')) {
-        qsizetype frac = end + 1;
-        while (frac < text.size() && text.at(frac).isDigit() && text.at(frac).unicode() < 128)
-            ++frac;
-        if (frac > end + 1 || end > 0)
-            end = frac;
-    }
-    return QStringView(text).left(end);
-}
 
 } // namespace
 
@@ -34,10 +21,7 @@ QString oilBackspaceText(const QString &boxText) {
 }
 
 double resistanceValue(const QString &text) {
-    const QStringView number = leadingNumber(text);
-    if (number.isEmpty() || number == QLatin1String("."))
-        return 0;
-    return number.toDouble();
+    return editing::leadingNumber(text, editing::ResistanceNumber);
 }
 
 QString normalisedResistance(const QString &text) {

@@ -455,4 +455,14 @@ void ServiceSession::setDigitalInputUse(int input, bool digital) {
     emit digitalInputUseChanged(input, digital);
 }
 
+// --- after a failed exchange ---
+
+void ServiceSession::clearInput() {
+    m_link->clearInput();
+}
+
+LinkFault ServiceSession::faultNow() const {
+    return m_link->isOpen() ? m_link->lastFault() : LinkFault{LinkError::NotOpen};
+}
+
 } // namespace trv

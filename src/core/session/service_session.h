@@ -239,6 +239,12 @@ public:
     // Set by the uses chosen on "Analogue inputs"; the pages that show the inputs follow.
     void setDigitalInputUse(int input, bool digital);
 
+    // --- after a failed exchange, for the proven write and the views' fault details ---
+    // Drops what a failed read left on the line, so it cannot pass for the next reply.
+    void clearInput();
+    // How the last exchange ended; NotOpen while the port is closed.
+    LinkFault faultNow() const;
+
 signals:
     // A page was entered (setActivity with Entry::Page), before its entry rules run.
     void pageEntered(trv::Activity activity);

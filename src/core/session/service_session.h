@@ -126,8 +126,6 @@ public:
     int openComNumber() const { return m_link->ComPortNo; }
     // Ends a waiting exchange at once (a stop signal); later exchanges fail fast.
     void abortExchange() { m_link->abort(); }
-    // Drops what arrived unasked, so the next reply is read from a clean start.
-    void clearInput() { m_link->clearInput(); }
 
     // --- the module ---
     // The address of every request; follows the "Current" address of the configuration.

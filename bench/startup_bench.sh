@@ -5,8 +5,8 @@
 #   (target: at most 1.5 times);
 # - whole-process wall time of `trv572ctl version` (one register read from the virtual module
 #   at the line rate) against mbpoll reading the same register (target: at most mbpoll's time).
-# GNU time and bc do the counting. mbpoll is a Debian package (scripts/install-deps.sh installs it); without it that row is
-# left out. Run it on a quiet machine: the wall times count waiting for a core.
+# GNU time and bc do the counting; `bash scripts/install-deps.sh --bench` installs them and
+# mbpoll, without which that row is left out. Run it on a quiet machine: the wall times count waiting for a core.
 set -euo pipefail
 bin=${1:-build/bin}
 runs=${2:-20}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Debian 12 packages for building, testing and packaging; with --run also what showing the
-# window needs (a virtual display when there is none).
+# window needs (a virtual display when there is none), with --bench what the benchmarks need.
 #   build and tests: cmake g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
 #     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber), openssl (the
 #     bridge test's certificates),
@@ -12,12 +12,13 @@
 #     desktop-file-utils (scripts/package-check.sh)
 #   metrics: qt6-httpserver-dev, which needs qt6-websockets-dev for its CMake files and does
 #     not pull it in; prometheus (promtool and a real server for the metrics tests)
-#   benchmarks: mbpoll (the start-up beside it), time and bc (bench/startup_bench.sh)
+#   --bench: mbpoll (the start-up beside it), time and bc (bench/startup_bench.sh)
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 run=()
 [ "${1:-}" = "--run" ] && run=(xvfb xauth)
+[ "${1:-}" = "--bench" ] && run=(mbpoll time bc)
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
@@ -26,4 +27,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \
     fonts-noto-cjk appstream lintian desktop-file-utils bash-completion python3-jsonschema \
-    mbpoll time bc "${run[@]}" >/dev/null
+    "${run[@]}" >/dev/null

@@ -26,10 +26,18 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR="$out/.shots-runtime"
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 fi
+# The two languages at once: each waits mostly on the virtual module's ticks. Each keeps its
+# remembered settings apart.
+both='for lang in en zh; do
+        XDG_CONFIG_HOME="$XDG_CONFIG_HOME/$lang" "$0" "$1" --lang "$lang" >/dev/null &
+    done
+    status=0
+    for _ in en zh; do wait -n || status=1; done
+    exit $status'
 if command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$shots" "$out" >/dev/null
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$both" "$shots" "$out"
 else
-    QT_QPA_PLATFORM=offscreen "$shots" "$out" >/dev/null
+    QT_QPA_PLATFORM=offscreen bash -c "$both" "$shots" "$out"
 fi
 rm -rf "$out/.shots-config" "$out/.shots-data" "$out/.shots-runtime"
 echo "manual: $out/index.html"

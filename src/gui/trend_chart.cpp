@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -92,6 +93,15 @@ TrendChart::TrendChart(Language lang, QWidget *parent) : QWidget(parent), m_lang
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
     m_timeAxis->setTickCount(6);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    // As many times under the axis as fit whole: a narrow chart (two value axes at the least
+    // window size) would cut every one of six.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF &area) {
+        const int label = QFontMetrics(m_timeAxis->labelsFont())
+                              .horizontalAdvance(QStringLiteral("00:00:00")) + 12;
+        const int ticks = std::clamp(int(area.width()) / label + 1, 2, 6);
+        if (ticks != m_timeAxis->tickCount())
+            m_timeAxis->setTickCount(ticks);
+    });
 
     for (int index : m_numeric) {
         const QString key = QLatin1String(schema[index].key);

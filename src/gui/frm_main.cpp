@@ -186,6 +186,7 @@ void FrmMain::Form_Load() {
         FormsChinese();
     else
         FormsEnglish();
+    editConfig->trimTabCaptions();
     Fill_Option_Lists();
     Enumerate_Ports();
     showLinkStatus();

@@ -2,9 +2,13 @@
 // live sub-page shown at a time, and the process's resident memory and CPU time are
 // sampled while it runs. Prints the growth of each sub-page per hour, from a least-squares
 // line through the samples after a warm-up, next to the scatter of the samples about that
-// line, and the window's CPU use over the run in percent of one core.
+// line, and the window's CPU use over the run in percent of one core. With --beside, a
+// `trv572ctl monitor` polls a second module at the window's interval all the while, and
+// its CPU over the same minutes stands beside the window's, each sub-page passing when
+// the window takes at most --cpu-limit percent (default 0.5).
 //   trv572-soak DEVICE [--minutes M] [--warmup S]
 //               [--pages mimic,state,trend,events,engine,date] [--lang en|zh]
+//               [--beside DEVICE2 [--ctl PATH]] [--cpu-limit PERCENT] [--paints N]
 #include "app/app_paths.h"
 #include "app/app_values.h"
 #include "frm_main.h"
@@ -15,10 +19,12 @@
 #include "page_remote_supervision.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QPaintEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QPaintEvent>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -29,7 +35,6 @@
 #include <map>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace trv;
@@ -46,17 +51,36 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// CPU time of the whole process (every thread), user and system, in seconds.
-double cpuSeconds()
+// CPU time of a process (every thread), in seconds: the run times the scheduler keeps in
+// nanoseconds, not the 10 ms ticks of /proc/PID/stat, as a minute of a quiet monitor is
+// a few ticks only. pid 0 is this process. Negative when the process is gone.
+double cpuSeconds(qint64 pid = 0)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    const QString base =
+        pid ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task");
+    const QStringList tasks = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tasks.isEmpty())
+        return -1;
+    double ns = 0;
+    for (const QString &task : tasks) {
+        QFile stat(base + '/' + task + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e9;
+}
+
+// The load average over the last minute, as the kernel says it.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').value(0))
+                                          : QStringLiteral("?");
 }
 
 // Counts the paint events of every widget and the area they cover, to tell which widget
-// repaints what on each tick.
+// repaints what on each tick, and the layout requests each widget takes ("layout ...": a
+// text change that lays out its box again, up to the window).
 class PaintCounter : public QObject {
 public:
     struct Tally {
@@ -73,6 +97,11 @@ protected:
                 QLatin1String(object->metaObject()->className()), object->objectName())];
             ++t.events;
             t.pixels += 1000000;
+        }
+        if (event->type() == QEvent::LayoutRequest && object->isWidgetType()) {
+            ++tallies[QStringLiteral("layout %1 %2").arg(
+                          QLatin1String(object->metaObject()->className()), object->objectName())]
+                  .events;
         }
         if (event->type() == QEvent::Paint && object->isWidgetType()) {
             const QString name = QStringLiteral("%1 %2").arg(
@@ -158,15 +187,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
+    const char usage[] = "usage: trv572-soak DEVICE [--minutes M] [--warmup S] [--pages "
+                         "mimic,state,trend,events,engine,date] [--lang en|zh] [--beside DEVICE2 "
+                         "[--ctl PATH]] [--cpu-limit PERCENT] [--paints N]\n";
     if (args.isEmpty() || args.first().startsWith("-")) {
-        err << "usage: trv572-soak DEVICE [--minutes M] [--warmup S] [--pages "
-               "mimic,state,trend,events,engine,date] [--lang en|zh] [--paints N]\n";
+        err << usage;
         return 2;
     }
     const QString device = args.takeFirst();
     double minutes = 3;
     int warmupSeconds = 30;
     int paints = 0;
+    double cpuLimit = 0.5;
+    QString beside;
+    QString ctl = QDir(QCoreApplication::applicationDirPath()).filePath("trv572ctl");
     QStringList pages = {"mimic", "state", "trend", "events", "engine", "date"};
     QString language = QStringLiteral("English");
     while (args.size() >= 2) {
@@ -182,10 +216,16 @@ int main(int argc, char *argv[])
             paints = value.toInt(&ok), ok = ok && paints >= 0;
         else if (option == "--lang")
             language = value == "zh" ? "Chinese" : "English", ok = value == "zh" || value == "en";
+        else if (option == "--beside")
+            beside = value;
+        else if (option == "--ctl")
+            ctl = value;
+        else if (option == "--cpu-limit")
+            cpuLimit = value.toDouble(&ok), ok = ok && cpuLimit > 0;
         else
             ok = false;
         if (!ok) {
-            err << "trv572-soak: bad option " << option << ' ' << value << '\n';
+            err << "trv572-soak: bad option " << option << ' ' << value << '\n' << usage;
             return 2;
         }
     }
@@ -210,8 +250,32 @@ int main(int argc, char *argv[])
     main.Form_Load();
     main.show();
 
+    // The bare monitor beside the window: the same polling, its text going nowhere.
+    QProcess monitor;
+    const int intervalMs = main.session().timerIntervals().sampleMs;
+    if (!beside.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRV572_PORTS", QString());
+        monitor.setProcessEnvironment(env);
+        monitor.setStandardOutputFile(QProcess::nullDevice());
+        monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        monitor.start(ctl, {"--port", beside, "monitor", "--interval",
+                            QString::number(intervalMs / 1000.0)});
+        if (!monitor.waitForStarted()) {
+            err << "trv572-soak: " << ctl << " does not start: " << monitor.errorString() << '\n';
+            return 2;
+        }
+    }
+    const auto monitorCpu = [&]() -> double {
+        return monitor.state() == QProcess::Running ? cpuSeconds(monitor.processId()) : -1;
+    };
+
     QTextStream out(stdout);
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    out << QStringLiteral("platform %1, polling every %2 s, load average %3 at the start\n")
+               .arg(QGuiApplication::platformName())
+               .arg(intervalMs / 1000.0)
+               .arg(loadAverage());
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                .arg("live sub-page", -36)
                .arg("minutes", 7)
                .arg("RSS MB", 8)
@@ -219,8 +283,12 @@ int main(int argc, char *argv[])
                .arg("scatter MB", 10)
                .arg("samples", 7)
                .arg("CPU %", 6);
+    if (!beside.isEmpty())
+        out << QStringLiteral(" %1 %2  CPU <= %3 %").arg("ctl %", 6).arg("ratio", 5).arg(cpuLimit);
+    out << '\n';
     out.flush();
     bool allFlat = true;
+    bool allLean = true;
     for (const QString &key : pages) {
         const SubPage *page = nullptr;
         for (const SubPage &p : SubPages)
@@ -241,12 +309,15 @@ int main(int argc, char *argv[])
         };
         sample();
         const double cpuStart = cpuSeconds();
+        const double monitorStart = monitorCpu();
         PaintCounter counter;
         if (paints > 0)
             app.installEventFilter(&counter);
         runFor(int(minutes * 60000), sample, 2000);
         app.removeEventFilter(&counter);
-        const double cpuPercent = 100 * (cpuSeconds() - cpuStart) / (clock.elapsed() / 1000.0);
+        const double seconds = clock.elapsed() / 1000.0;
+        const double cpuPercent = 100 * (cpuSeconds() - cpuStart) / seconds;
+        const double monitorEnd = monitorCpu();
         sample();
         const Fit fit = leastSquares(samples);
         const double perHour = fit.slopePerSecond * 3600;
@@ -255,31 +326,62 @@ int main(int argc, char *argv[])
         const double overRun = fit.slopePerSecond * samples.back().first;
         const bool flat = overRun <= 3 * fit.scatter || perHour <= 1.0;
         allFlat = allFlat && flat;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                    .arg(QLatin1String(page->name), -36)
                    .arg(minutes, 7, 'f', 1)
                    .arg(samples.back().second, 8, 'f', 1)
                    .arg(perHour, 8, 'f', 2)
                    .arg(fit.scatter, 10, 'f', 3)
                    .arg(samples.size(), 7)
-                   .arg(cpuPercent, 6, 'f', 2)
-                   .arg(flat ? "" : "  GROWS");
+                   .arg(cpuPercent, 6, 'f', 2);
+        if (!beside.isEmpty()) {
+            const bool lean = cpuPercent <= cpuLimit;
+            allLean = allLean && lean;
+            if (monitorStart < 0 || monitorEnd < 0) {
+                out << QStringLiteral(" %1 %2  %3").arg("-", 6).arg("-", 5).arg(lean ? "pass" : "FAIL");
+            } else {
+                const double monitorPercent = 100 * (monitorEnd - monitorStart) / seconds;
+                out << QStringLiteral(" %1 %2  %3")
+                           .arg(monitorPercent, 6, 'f', 2)
+                           .arg(monitorPercent > 0 ? cpuPercent / monitorPercent : 0.0, 5, 'f', 1)
+                           .arg(lean ? "pass" : "FAIL");
+            }
+        }
+        out << (flat ? "" : "  GROWS") << '\n';
         std::vector<std::pair<qint64, QString>> painters;
-        for (const auto &[name, t] : counter.tallies)
-            painters.emplace_back(t.pixels, QStringLiteral("  %1 paints/min %2 kpixel/min  %3")
-                                                .arg(t.events / minutes, 7, 'f', 0)
-                                                .arg(t.pixels / minutes / 1000, 8, 'f', 0)
-                                                .arg(name));
+        for (const auto &[name, t] : counter.tallies) {
+            if (name.startsWith(QLatin1String("layout ")))
+                painters.emplace_back(t.events * 1000,
+                                      QStringLiteral("  %1 layouts/min  %2")
+                                          .arg(t.events / minutes, 7, 'f', 0)
+                                          .arg(name.mid(7)));
+            else
+                painters.emplace_back(t.pixels, QStringLiteral("  %1 paints/min %2 kpixel/min  %3")
+                                                    .arg(t.events / minutes, 7, 'f', 0)
+                                                    .arg(t.pixels / minutes / 1000, 8, 'f', 0)
+                                                    .arg(name));
+        }
         std::sort(painters.rbegin(), painters.rend());
         for (int i = 0; i < paints && i < int(painters.size()); ++i)
             out << painters[i].second << '\n';
         out.flush();
     }
     const auto &c = main.session().link().counters();
-    out << QStringLiteral("%1 sent, %2 answered, %3 timed out, %4 rejected\n")
+    out << QStringLiteral("%1 sent, %2 answered, %3 timed out, %4 rejected; load average %5 at "
+                          "the end\n")
                .arg(c.sent)
                .arg(c.accepted)
                .arg(c.timeouts)
-               .arg(c.rejected);
-    return allFlat ? 0 : 1;
+               .arg(c.rejected)
+               .arg(loadAverage());
+    if (!beside.isEmpty()) {
+        const bool wasRunning = monitor.state() == QProcess::Running;
+        monitor.terminate(); // SIGTERM: it ends between two exchanges
+        if (!monitor.waitForFinished(5000))
+            monitor.kill();
+        if (!wasRunning)
+            err << "trv572-soak: the monitor beside ended early (exit " << monitor.exitCode()
+                << ")\n";
+    }
+    return allFlat && allLean ? 0 : 1;
 }

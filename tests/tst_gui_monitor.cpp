@@ -3,8 +3,10 @@
 // without a dialog, and the Engine Run and Date buttons refuse what cannot be sent.
 #include "gui_support.h"
 #include "in_process_modules.h"
+#include "link_strip.h"
 #include "live_monitor.h"
 #include "monitor_widgets.h"
+#include "page_edit_config.h"
 #include "trend_chart.h"
 
 #include <QDateEdit>
@@ -368,6 +370,82 @@ private slots:
         bar->setTabText(0, bar->tabText(0) + QStringLiteral("W").repeated(6));
         QTRY_VERIFY(bar->width() >= bar->sizeHint().width());
         QTRY_VERIFY(corner->width() < before);
+    }
+
+    // The texts that change on every tick (the PC clock, the link strip, the run time and
+    // the module clock) repaint their labels and lay out nothing: a label that asked for a
+    // layout had its box, its page and its tab set measured again each second.
+    void tickTextsLayOutNothing_data() {
+        QTest::addColumn<int>("innerPage"); // of Edit Config; -1: the mimic display
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("PC time") << -1 << "PCTime_Label" << QStringList{"00:00:01", "23:59:58"};
+        QTest::newRow("PC date") << -1 << "PCDate_Label" << QStringList{"2026-12-31"};
+        QTest::newRow("link strip")
+            << -1 << "LinkState_Label"
+            << QStringList{"COM1 \u2014 answering, last reply 09:59:59",
+                           "COM1 \u2014 answering, last reply 10:00:00",
+                           "COM12 \u2014 no answer since 10:00:03"};
+        QTest::newRow("run time") << int(EditConfigPage::EngineRunPage) << "Run_Label_0"
+                                  << QStringList{"0:00:01", "123456:59:59"};
+        QTest::newRow("starts") << int(EditConfigPage::EngineRunPage) << "Run_Label_1"
+                                << QStringList{"7", "65535"};
+        QTest::newRow("module time")
+            << int(EditConfigPage::DatePage) << "Label2_106" << QStringList{"23:59:58"};
+        QTest::newRow("module date")
+            << int(EditConfigPage::DatePage) << "Label2_104" << QStringList{"2026-12-31"};
+    }
+    void tickTextsLayOutNothing() {
+        QFETCH(int, innerPage);
+        QFETCH(QString, label);
+        QFETCH(QStringList, texts);
+        openMain();
+        for (const char *name : {"Sample_Timer", "Alarms_Timer", "PCTime_Timer"})
+            m_main->session().findChild<QTimer *>(name)->stop();
+        if (innerPage >= 0) {
+            m_main->SSTab1->setCurrentIndex(1);
+            m_main->editConfig->SSTab2->setCurrentIndex(innerPage);
+        } else {
+            child<QTabWidget>("SSTab9")->setCurrentIndex(0);
+        }
+        auto *shown = child<QLabel>(label);
+        QTRY_VERIFY(shown->isVisible());
+        struct Events : QObject {
+            QWidget *window = nullptr;
+            int layouts = 0, paints = 0;
+            QObject *label = nullptr;
+            bool eventFilter(QObject *o, QEvent *e) override {
+                if (e->type() == QEvent::LayoutRequest && o->isWidgetType() &&
+                    static_cast<QWidget *>(o)->window() == window)
+                    ++layouts;
+                paints += o == label && e->type() == QEvent::Paint;
+                return false;
+            }
+        } events;
+        events.window = m_main.get();
+        events.label = shown;
+        // The page entry left layouts and paints to do, a level of the page at a time;
+        // they are not what is counted.
+        qApp->installEventFilter(&events);
+        for (int quiet = 0; quiet < 3;) {
+            const int before = events.layouts;
+            QCoreApplication::processEvents();
+            quiet = events.layouts == before ? quiet + 1 : 0;
+        }
+        events.layouts = 0;
+        for (const QString &text : texts) {
+            const int before = events.paints;
+            if (auto *strip = qobject_cast<LinkStrip *>(shown))
+                strip->setLine(text);
+            else
+                shown->setText(text);
+            QTRY_VERIFY(events.paints > before);
+            QCoreApplication::processEvents();
+            QVERIFY2(shown->text() == text || qobject_cast<LinkStrip *>(shown),
+                     qPrintable(shown->text()));
+        }
+        qApp->removeEventFilter(&events);
+        QCOMPARE(events.layouts, 0);
     }
 
     // A tick that changes nothing on the state display, shown and painted, keeps nothing:

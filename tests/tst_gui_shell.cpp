@@ -495,9 +495,10 @@ private slots:
         values.AccessLevel = 5;
         auto main = openMain(values, PortMap());
         QCOMPARE(main->windowTitle(), QStringLiteral("TRV572 V1.0.0.4"));
-        // The pages' own size, a little higher where the Chinese captions need it.
+        // The pages' own size, wider and a little higher where the Chinese captions need it
+        // (the eleven inner Edit Config tabs, each with its key in brackets, in one row).
         QCOMPARE(main->size(), main->leastSize());
-        QCOMPARE(main->size().width(), 625);
+        QVERIFY(main->size().width() >= 625 && main->size().width() <= 800);
         QVERIFY(main->size().height() >= 425 && main->size().height() <= 445);
         QCOMPARE(main->SSTab1->tabText(2), QStringLiteral("远程监控(&P)"));
         QCOMPARE(child<QPushButton>(main.get(), "Read_Command")->text(),

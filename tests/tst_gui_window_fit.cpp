@@ -1,12 +1,16 @@
 // The main window on the screen it is given: run once as it comes, and by CMake on a
 // 1366 x 768 and a 1024 x 768 screen at 100 % and 200 %.
 #include "app/access_levels.h"
+#include "app/texts.h"
 #include "deliver_dialog.h"
 #include "frm_access.h"
 #include "frm_compare.h"
 #include "frm_password.h"
 #include "gui_support.h"
+#include "link/link_watch.h"
 #include "link/port_watch.h"
+#include "messages.h"
+#include "page_edit_config.h"
 #include "page_setup.h"
 
 #include <QAbstractScrollArea>
@@ -23,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <fcntl.h>
@@ -297,6 +302,91 @@ private slots:
                          !flags.testFlag(Qt::WindowMaximizeButtonHint),
                      qPrintable(dialog->objectName()));
         }
+    }
+
+    // At the window's least size the Edit Config inner tabs all show whole in their bar,
+    // each caption with room beside it, without scroll arrows.
+    void innerTabsFitTheLeastSize_data() { addLevelsAndLanguages(); }
+    void innerTabsFitTheLeastSize() {
+        QFETCH(int, level);
+        QFETCH(QString, language);
+        openMain(level, language);
+        m_main->resize(m_main->leastSize());
+        m_main->SSTab1->setCurrentIndex(app::EditConfigPage);
+        QTabBar *bar = m_main->editConfig->SSTab2->tabBar();
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_COMPARE(m_main->SSTab1->width(), m_main->leastSize().width());
+        QStringList faults;
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            if (arrow->isVisible())
+                faults << QStringLiteral("scroll arrow shown");
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QString text = app::withoutMnemonic(bar->tabText(i)).trimmed();
+            const QRect tab = bar->tabRect(i);
+            if (!bar->rect().contains(tab))
+                faults << QStringLiteral("\"%1\" at %2..%3 of %4")
+                              .arg(text)
+                              .arg(tab.left())
+                              .arg(tab.right())
+                              .arg(bar->width());
+            if (tab.width() - bar->fontMetrics().horizontalAdvance(text) < 8)
+                faults << QStringLiteral("\"%1\" has no room beside its text").arg(text);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("window %1 px: ")
+                                                  .arg(m_main->SSTab1->width()) +
+                                              faults.join(QLatin1String("; "))));
+    }
+
+    // The details of "Communication failure!" (what was found, what to try, the port and
+    // its counters) read without scrolling where the screen has room, the box inside it.
+    void failureDetailsReadWithoutScrolling_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("error");
+        for (const char *language : {"English", "Chinese"}) {
+            for (const auto &[name, error] :
+                 {std::pair{"no byte", LinkError::Timeout}, std::pair{"garbled", LinkError::BadCrc},
+                  std::pair{"refused", LinkError::Exception},
+                  std::pair{"port lost", LinkError::PortLost},
+                  std::pair{"not open", LinkError::NotOpen}})
+                QTest::addRow("%s, %s", name, language) << QString(language) << int(error);
+        }
+    }
+    void failureDetailsReadWithoutScrolling() {
+        QFETCH(QString, language);
+        QFETCH(int, error);
+        const Language lang =
+            language == QLatin1String("Chinese") ? Language::Chinese : Language::English;
+        const QString port = QStringLiteral(
+            "COM1 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KXYZ1-if00-port0)");
+        const auto box = messageBox(
+            nullptr, {QMessageBox::Warning, app::tx("title.readFailed", lang),
+                      app::tx("msg.readFailed", lang), QMessageBox::Retry | QMessageBox::Cancel,
+                      faultDetails(LinkFault{LinkError(error), 0, 0, 2}, port, 1,
+                                   LinkCounters{1200, 1150, 38, 12}, lang)});
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click(); // "Show Details..."
+        auto *details = box->findChild<QTextEdit *>();
+        QVERIFY(details);
+        QTRY_VERIFY(details->isVisible());
+        QCoreApplication::processEvents();
+        const QRect area = box->screen()->availableGeometry();
+        QVERIFY2(box->width() <= area.width() && box->height() <= area.height(),
+                 qPrintable(describe(box.get())));
+        QCOMPARE(details->horizontalScrollBar()->maximum(), 0);
+        if (const QString shots = qEnvironmentVariable("TRV572_SHOT_DIR"); !shots.isEmpty())
+            box->grab().save(QDir(shots).filePath(
+                QStringLiteral("failure-%1-%2.png").arg(language).arg(error)));
+        // A screen of 600 logical pixels or more has room for the whole text.
+        if (area.height() >= 600)
+            QVERIFY2(details->verticalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("%1, text %2 px high")
+                                    .arg(describe(details))
+                                    .arg(details->document()->size().height())));
     }
 
     // The last port pulled out: the Setup page makes room for the hint that says what to do.

@@ -136,14 +136,11 @@ void FrmMain::showLinkStatus() {
     LinkState_Label->setLine(
         app::tx("link.strip", lang).arg(name, linkStateText(status, lang)));
     LinkState_Label->setProperty("linkCondition", int(status.condition));
-    const QColor colour = status.condition == LinkCondition::Answering ? QColor(0, 110, 0)
-                          : status.condition == LinkCondition::Silent ||
-                                  status.condition == LinkCondition::PortLost
-                              ? QColor(190, 0, 0)
-                              : palette().color(QPalette::WindowText);
-    QPalette p = LinkState_Label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    LinkState_Label->setPalette(p);
+    LinkState_Label->setColour(status.condition == LinkCondition::Answering ? QColor(0, 110, 0)
+                               : status.condition == LinkCondition::Silent ||
+                                       status.condition == LinkCondition::PortLost
+                                   ? QColor(190, 0, 0)
+                                   : palette().color(QPalette::WindowText));
     LinkState_Label->setToolTip(linkStatusText(status, port, lang) + QLatin1Char('\n') +
                                 linkCountersText(m_session->linkCounters(), lang));
 }
@@ -189,6 +186,7 @@ void FrmMain::Form_Load() {
         FormsChinese();
     else
         FormsEnglish();
+    editConfig->trimTabCaptions();
     Fill_Option_Lists();
     Enumerate_Ports();
     showLinkStatus();

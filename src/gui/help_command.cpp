@@ -67,7 +67,7 @@ HelpCommand::HelpCommand(FrmMain &main) : QObject(&main), m_main(main) {
     row->setContentsMargins(0, 0, 2, 0);
     row->setSpacing(0);
     QLabel *state = main.LinkState_Label;
-    row->addWidget(state);
+    row->addWidget(state, 0, Qt::AlignVCenter);
     row->addWidget(Help_Command);
     tabs->setCornerWidget(corner, Qt::TopRightCorner);
     state->show(); // setCornerWidget hides the widget it replaces

@@ -6,7 +6,8 @@ namespace trv::gui {
 
 // The port and the state of the link beside the page tabs: one line cut to the room the
 // tabs leave. Its size follows that room, never its text, so a new state repaints the
-// strip alone and the tabs keep their places.
+// strip alone and the tabs keep their places. Its size is fixed: a layout holding it
+// should centre it in the row.
 class LinkStrip : public QLabel {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ public:
     // The width the strip may take.
     void setRoom(int width);
     int room() const { return m_room; }
+    // The colour of the line, set only when it is a new one.
+    void setColour(const QColor &colour);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,11 +29,19 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void fontChanged();
+    void fixSize();
     void showLine();
 
     QString m_line;
     int m_room = 0;
     int m_height = 0;
+    QChar m_widestDigit;
+    // The last line's shape (its digits as the widest digit), how many of its characters
+    // fit the room and what ends the cut line ("…"; empty when the whole line fits).
+    QString m_shape;
+    qsizetype m_shapeKept = 0;
+    QString m_shapeEnd;
 };
 
 } // namespace trv::gui

@@ -506,7 +506,7 @@ void LiveMonitor::showAlarmHeadings(const AlarmHeadings &h) {
         heading->setProperty("lampColour", lampColourName(h.shutdownBack));
         // Restyling costs; a hidden heading takes its colours when it shows again.
         if (h.shutdownVisible)
-            heading->setStyleSheet(blink);
+            restyle(heading, blink);
     }
     m_page.SHUTDOWN_List->setVisible(h.shutdownVisible);
     m_page.SHUTDOWN_Label_0->setVisible(h.shutdownVisible);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -25,5 +26,9 @@ using MessageHandler = std::function<QMessageBox::StandardButton(QWidget *parent
 void setMessageHandler(MessageHandler handler);
 
 QMessageBox::StandardButton showMessage(QWidget *parent, const Message &message);
+
+// The box showMessage shows, not yet shown (tests look at it). Its details, when there
+// are any, take the room their text needs, within the screen.
+std::unique_ptr<QMessageBox> messageBox(QWidget *parent, const Message &message);
 
 } // namespace trv::gui

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QtMath>
 
 namespace trv::gui {
 
@@ -30,13 +32,15 @@ QColor lampColour(LampColour colour) {
 void setLamp(QWidget *lamp, LampColour colour) {
     if (!lamp)
         return;
-    const bool unchanged = lamp->property("lampCode") == QVariant(int(colour));
+    const QVariant code = lamp->property("lampCode");
+    const bool unchanged = code.isValid() && code.toInt() == int(colour);
+    auto *button = qobject_cast<QAbstractButton *>(lamp);
+    // Most ticks light a lamp as it already is: nothing to set, nothing to repaint.
+    if (unchanged && (!button || !button->styleSheet().isEmpty()))
+        return;
     lamp->setProperty("lampColour", monitor::lampColourName(colour));
     lamp->setProperty("lampCode", int(colour));
-    if (auto *button = qobject_cast<QAbstractButton *>(lamp)) {
-        // A new style sheet repolishes the button: only a new colour takes one.
-        if (unchanged && !button->styleSheet().isEmpty())
-            return;
+    if (button) {
         // The face alone changes; a disabled button keeps its black caption readable. The
         // plain face is drawn by the sheet too: a disabled button whose sheet leaves its
         // face to the base style keeps about 6 KB on every paint (Qt 6.4), 1.4 MB a minute
@@ -49,8 +53,7 @@ void setLamp(QWidget *lamp, LampColour colour) {
                                   .arg(face));
         return; // the new sheet repaints the button
     }
-    if (!unchanged)
-        lamp->update();
+    lamp->update();
 }
 
 LampColour lampOf(const QWidget *lamp) {
@@ -63,18 +66,44 @@ Lamp::Lamp(QWidget *parent, int diameter) : QWidget(parent), m_diameter(diameter
     setLamp(this, LampColour::White);
 }
 
-void Lamp::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+namespace {
+
+// The disc of a lamp, drawn once for each colour, size and pixel ratio: anti-aliased
+// ellipses are the dearest thing a live page paints, and the link lamps alone change
+// three times a tick.
+QPixmap lampFace(const QColor &colour, int diameter, qreal ratio) {
+    const QString key = QStringLiteral("trv572-lamp-%1-%2-%3")
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(diameter)
+                            .arg(ratio);
+    QPixmap face;
+    if (QPixmapCache::find(key, &face))
+        return face;
+    const int side = diameter + 2;
+    face = QPixmap(QSize(qCeil(side * ratio), qCeil(side * ratio)));
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, diameter, diameter));
+    p.end();
+    QPixmapCache::insert(key, face);
+    return face;
+}
+
+} // namespace
+
+void Lamp::paintEvent(QPaintEvent *) {
     QColor colour = lampColour(lampOf(this));
     if (property("stale").toBool()) {
         // Not current: the colour faded to a grey of its own lightness.
         const int grey = (qGray(colour.rgb()) + 2 * 200) / 3;
         colour = QColor(grey, grey, grey);
     }
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(1, 1, m_diameter, m_diameter));
+    QPainter p(this);
+    p.drawPixmap(0, 0, lampFace(colour, m_diameter, devicePixelRatio()));
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event) {
@@ -173,6 +202,22 @@ void setStale(QWidget *reading, bool stale) {
     reading->setPalette(palette);
 }
 
+void restyle(QWidget *widget, const QString &sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+void fixToWidest(QLabel *label, const QString &pattern) {
+    const QString text = label->text();
+    QSize size = label->sizeHint();
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        label->setText(QString(pattern).replace(QLatin1Char('0'), QLatin1Char(digit)));
+        size = size.expandedTo(label->sizeHint());
+    }
+    label->setText(text);
+    label->setFixedSize(size);
+}
+
 QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment) {
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -206,10 +251,8 @@ RequestWait::RequestWait(const char *labelName, const char *cancelName, QWidget 
 
 void RequestWait::showState(const QString &text, bool cancellable, bool attention) {
     label->setText(text);
-    const QString style =
-        attention ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }") : QString();
-    if (label->styleSheet() != style)
-        label->setStyleSheet(style);
+    restyle(label, attention ? QStringLiteral("QLabel { color: #a04000; font-weight: bold; }")
+                             : QString());
     cancel->setVisible(cancellable && !text.isEmpty());
 }
 

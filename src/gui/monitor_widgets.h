@@ -95,6 +95,16 @@ public:
     QPushButton *cancel;
 };
 
+// Gives widget the style sheet unless it has it: a new sheet, even an equal one, polishes
+// the widget again and lays out its page.
+void restyle(QWidget *widget, const QString &sheet);
+
+// Holds label at the size of the widest of its text and the texts of pattern, each 0 of
+// which stands for any digit ("0000-00-00" for a date), so that a new text repaints the
+// label alone: a label of fixed size does not lay out its page again, up to the window,
+// on every tick. Its layout should centre it, as a fixed label keeps to its row's top.
+void fixToWidest(QLabel *label, const QString &pattern);
+
 // Styles label as a reading of a live page: a sunken white box, its value in bold.
 QLabel *makeReading(QLabel *label, int minimumWidth, Qt::Alignment alignment);
 

@@ -22,6 +22,9 @@ public:
     // The uses of inputs 3 and 4 go to session from "Analogue inputs"; the rows of
     // "Digital inputs" follow them.
     void attach(ServiceSession &session);
+    // Drops the blanks around the inner tab captions once they are set: the tabs' padding
+    // gives each its room, and the row has none to spare.
+    void trimTabCaptions();
 
     // Inner pages of SSTab2 on which the module's counters and clock are live.
     static constexpr int EngineRunPage = 5;

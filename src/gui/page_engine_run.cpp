@@ -64,6 +64,9 @@ EngineRunPage::EngineRunPage(QWidget *parent) : QWidget(parent) {
         Run_Label[size_t(i)] =
             reading(named<QLabel>(qPrintable(elementName("Run_Label", i)), current));
         Run_Label[size_t(i)]->setText(QStringLiteral("---"));
+        // Run time changes every second while the engine runs: the readings keep the size
+        // of the longest count the counters take (six digits of hours), side by side.
+        fixToWidest(Run_Label[size_t(i)], QStringLiteral("000000:00:00"));
     }
     cg->addWidget(named<QLabel>("EngRun_Hours_Label", current), 0, 0);
     cg->addWidget(Run_Label[0], 0, 1);

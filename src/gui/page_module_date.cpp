@@ -22,6 +22,12 @@ ModuleDatePage::ModuleDatePage(QWidget *parent) : QWidget(parent) {
     Label2_106 = makeReading(named<QLabel>("Label2_106", current), 110, Qt::AlignCenter);
     Label2_104->setText(QStringLiteral("XXXX-XX-XX"));
     Label2_106->setText(QStringLiteral("XX:XX:XX"));
+    // The module clock changes every second: its readings keep their size.
+    fixToWidest(Label2_104, QStringLiteral("0000-00-00"));
+    fixToWidest(Label2_106, QStringLiteral("00:00:00"));
+    const int width = qMax(Label2_104->width(), Label2_106->width()); // one column
+    Label2_104->setFixedWidth(width);
+    Label2_106->setFixedWidth(width);
     cg->addWidget(named<QLabel>("Label2_103", current), 0, 0);
     cg->addWidget(Label2_104, 0, 1);
     cg->addWidget(named<QLabel>("Label2_105", current), 1, 0);

@@ -179,6 +179,9 @@ QWidget *RemoteSupervisionPage::buildHeader() {
     PCTime_Label = named<QLabel>("PCTime_Label", header);
     PCDate_Label->setText(QStringLiteral("----------"));
     PCTime_Label->setText(QStringLiteral("--:--:--"));
+    // The PC clock changes every second: its labels keep their size.
+    fixToWidest(PCDate_Label, QStringLiteral("0000-00-00"));
+    fixToWidest(PCTime_Label, QStringLiteral("00:00:00"));
 
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(2, 0, 2, 0);
@@ -192,8 +195,8 @@ QWidget *RemoteSupervisionPage::buildHeader() {
     row->addWidget(named<QLabel>("RXD_Lamp_Label", header));
     row->addWidget(RXD_Lamp);
     row->addSpacing(8);
-    row->addWidget(PCDate_Label);
-    row->addWidget(PCTime_Label);
+    row->addWidget(PCDate_Label, 0, Qt::AlignVCenter);
+    row->addWidget(PCTime_Label, 0, Qt::AlignVCenter);
     return header;
 }
 

@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace trv;
 
@@ -147,15 +148,15 @@ void Shots::shootMain() {
         if (!shootFailure || m.details.isEmpty())
             return QMessageBox::Ok;
         shootFailure = false;
-        QMessageBox box(m.icon, m.title, m.text, m.buttons, parent);
-        box.setDetailedText(m.details);
-        box.show();
-        for (QAbstractButton *b : box.buttons()) {
-            if (box.buttonRole(b) == QMessageBox::ActionRole)
+        // The box the window shows, sized as it sizes it.
+        const std::unique_ptr<QMessageBox> box = gui::messageBox(parent, m);
+        box->show();
+        for (QAbstractButton *b : box->buttons()) {
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
                 b->click(); // "Show Details..."
         }
         pause(100);
-        save(&box, QStringLiteral("failure-details"));
+        save(box.get(), QStringLiteral("failure-details"));
         return QMessageBox::Cancel;
     });
 

@@ -11,5 +11,6 @@ jobs=$(nproc)
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DTRV572_FAST_CLEAN_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build build -j"$jobs"
+# One job more than cores: a core stays busy while a job waits on its files or a link.
+cmake --build build -j"$((jobs + 1))"
 ctest --test-dir build --output-on-failure -j"$((jobs * 4))"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace trv::test {
 
@@ -23,7 +23,7 @@ inline QByteArray registerReply(int first, int count, const QMap<int, int> &regs
 }
 
 // A status read reply (address 1, function 1, 10 bytes) with the given bits set.
-inline QByteArray statusReply(std::initializer_list<int> bits) {
+inline QByteArray statusReply(const QList<int> &bits) {
     QByteArray reply(15, '\0');
     reply[0] = 1;
     reply[1] = 1;

@@ -1,6 +1,7 @@
 // Status bit block -> state display: list order and removal, lamps, inputs and
 // outputs, and the 500 ms housekeeping of the list headings.
 #include "monitor/status_display.h"
+#include "register_reply.h"
 
 #include <QTest>
 
@@ -9,16 +10,7 @@ using trv::Language;
 
 namespace {
 
-// A status reply (bits 0..79, 15 bytes) with the given bits set.
-QByteArray statusReply(const QList<int> &bits) {
-    QByteArray reply(15, '\0');
-    reply[0] = 1;
-    reply[1] = 1;
-    reply[2] = 10;
-    for (int n : bits)
-        reply[3 + n / 8] = char(uint8_t(reply[3 + n / 8]) | (1u << (n % 8)));
-    return reply;
-}
+using trv::test::statusReply;
 
 StatusView read(StatusState &state, const QList<int> &bits, StatusContext context = {}) {
     const auto view = Display_Status(statusReply(bits), context, state);

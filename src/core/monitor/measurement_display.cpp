@@ -76,11 +76,12 @@ LabelTexts Set_Display_Value(const ReadingSnapshot &snapshot, const MeasurementC
     // Held as tenths by the module: the double comes back exactly.
     auto tenths = [&](const char *key) { return qRound64(value(key).toDouble() * 10); };
 
-    static const char *const LN[] = {"generator_voltage_l1_n", "generator_voltage_l2_n",
-                                     "generator_voltage_l3_n"};
-    static const char *const LL_[] = {"generator_voltage_l1_l2", "generator_voltage_l2_l3",
-                                      "generator_voltage_l3_l1"};
-    const auto *phases = context.voltageSwitchCaption == LL ? LN : LL_;
+    static const char *const ToNeutral[] = {"generator_voltage_l1_n", "generator_voltage_l2_n",
+                                            "generator_voltage_l3_n"};
+    static const char *const ToPhase[] = {"generator_voltage_l1_l2", "generator_voltage_l2_l3",
+                                          "generator_voltage_l3_l1"};
+    // The switch offers the other view: its caption "L-L" means phase to neutral is shown.
+    const auto *phases = context.voltageSwitchCaption == LL ? ToNeutral : ToPhase;
     for (int phase = 0; phase < 3; ++phase)
         out.set(elementName("GENS_ULN_Label", phase), text(phases[phase]));
 

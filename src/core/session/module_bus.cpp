@@ -41,16 +41,18 @@ ModuleBus::ModuleBus(ServiceSession &session, const QList<int> &addresses, QObje
 
 ModuleBus::~ModuleBus() = default;
 
-monitor::PollCycle &ModuleBus::poll(int address) {
+qsizetype ModuleBus::indexOf(int address) const {
     const qsizetype i = m_addresses.indexOf(address);
     Q_ASSERT(i >= 0);
-    return *m_polls[i];
+    return i;
+}
+
+monitor::PollCycle &ModuleBus::poll(int address) {
+    return *m_polls[indexOf(address)];
 }
 
 const monitor::PollCycle &ModuleBus::pollAt(int address) const {
-    const qsizetype i = m_addresses.indexOf(address);
-    Q_ASSERT(i >= 0);
-    return *m_polls[i];
+    return *m_polls[indexOf(address)];
 }
 
 const LinkFault &ModuleBus::measurementFault(int address) const {
@@ -80,9 +82,7 @@ void ModuleBus::pageEntry(int i) {
 }
 
 const LinkFault &ModuleBus::entryFault(int address) const {
-    const qsizetype i = m_addresses.indexOf(address);
-    Q_ASSERT(i >= 0);
-    return m_entryFaults[i];
+    return m_entryFaults[indexOf(address)];
 }
 
 void ModuleBus::tick(int address) {

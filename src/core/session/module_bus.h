@@ -76,6 +76,8 @@ private:
     // The link's address becomes module i's: every request of its tick goes there.
     void select(int i);
     void pageEntry(int i);
+    // The position of a listed address in polling order.
+    qsizetype indexOf(int address) const;
     const monitor::PollCycle &pollAt(int address) const;
 
     ServiceSession &m_session;

@@ -28,11 +28,15 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 # The two languages at once: each waits mostly on the virtual module's ticks. Each keeps its
 # remembered settings apart.
-both='for lang in en zh; do
+# Each is waited for by its pid: "wait -n" answers 127 for a child that ended before it was
+# called, and the two end at nearly the same moment.
+both='pids=()
+    for lang in en zh; do
         XDG_CONFIG_HOME="$XDG_CONFIG_HOME/$lang" "$0" "$1" --lang "$lang" >/dev/null &
+        pids+=($!)
     done
     status=0
-    for _ in en zh; do wait -n || status=1; done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
     exit $status'
 if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$both" "$shots" "$out"

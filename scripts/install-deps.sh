@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian 12 packages for building, testing and packaging; with --run also what showing the
 # window needs (a virtual display when there is none), with --bench what the benchmarks need.
-#   build and tests: cmake g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
+#   build and tests: cmake ninja-build g++ make ccache pkg-config, the Qt, libsodium and libmosquitto
 #     headers; mosquitto and mosquitto-clients (the MQTT tests' broker and subscriber), openssl (the
 #     bridge test's certificates),
 #     qt6-qpa-plugins (the tests' offscreen windows), qt6-translations-l10n (Qt's own
@@ -22,7 +22,7 @@ run=()
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
-    cmake g++ make ccache pkg-config file dpkg-dev \
+    cmake ninja-build g++ make ccache pkg-config file dpkg-dev \
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-translations-l10n \
     libqt6svg6 qt6-qpa-plugins libsodium-dev libmosquitto-dev mosquitto mosquitto-clients openssl \
     qt6-httpserver-dev qt6-websockets-dev prometheus \

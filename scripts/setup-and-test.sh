@@ -17,4 +17,17 @@ cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLA
     -DTRV572_FAST_CLEAN_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # One job more than cores: a core stays busy while a job waits on its files or a link.
 cmake --build build -j"$((jobs + 1))"
-ctest --test-dir build --output-on-failure -j"$((jobs * 4))"
+# TRV572_BESIDE_TESTS: a command CI runs while the tests run (the package check), its output
+# shown after theirs; either failing fails this script.
+beside=""
+if [ -n "${TRV572_BESIDE_TESTS:-}" ]; then
+    bash -c "$TRV572_BESIDE_TESTS" >build/beside-tests.log 2>&1 &
+    beside=$!
+fi
+status=0
+ctest --test-dir build --output-on-failure -j"$((jobs * 4))" || status=$?
+if [ -n "$beside" ]; then
+    wait "$beside" || status=1
+    cat build/beside-tests.log
+fi
+exit "$status"

@@ -9,6 +9,7 @@
 #include "monitor/poll_cycle.h"
 #include "session/service_session.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,28 @@ private slots:
         QTEST(int(captions.count()), "captionReads");
         if (to == Activity::Live)
             QVERIFY(!m_session->resyncPending());
+    }
+
+    // The live timers run in one phase, however long the entry's caption read took, so the
+    // window wakes once for all of them.
+    void liveTimersRunInOnePhase() {
+        m_sim = std::make_unique<InProcessModules>(QStringList{"--latency", "150"});
+        QVERIFY(m_sim->start());
+        m_session = std::make_unique<ServiceSession>(Language::English);
+        m_session->link().setPortMap(portsTo(m_sim->device()));
+        m_session->setPort(QStringLiteral("COM1"));
+        QElapsedTimer entry;
+        entry.start();
+        m_session->setActivity(Activity::Live);
+        QVERIFY2(entry.elapsed() >= 150, "the caption read took no time");
+        const auto left = [this](const char *name) {
+            return m_session->findChild<QTimer *>(QLatin1String(name))->remainingTime();
+        };
+        const int sample = left("Sample_Timer");
+        QVERIFY2(qAbs(left("PCTime_Timer") - sample) <= 20,
+                 qPrintable(QString("%1 / %2").arg(left("PCTime_Timer")).arg(sample)));
+        QVERIFY2(qAbs(left("Alarms_Timer") + 500 - sample) <= 20,
+                 qPrintable(QString("%1 / %2").arg(left("Alarms_Timer")).arg(sample)));
     }
 
     void silentModuleAtLiveEntryLeavesResyncPending() {

@@ -248,6 +248,9 @@ void ServiceSession::enterActivity() {
             return;
         m_alarmsTimer->start();
         m_sampleTimer->start();
+        // Started again in step with the other two, the PC clock ticks in the same wake-up
+        // and the same repaint as the readings rather than in one of its own.
+        m_pcTimeTimer->start();
     } else {
         m_sampleTimer->stop();
         m_alarmsTimer->stop();

@@ -9,11 +9,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 # ccache may keep objects compiled with the precompiled headers.
 export CCACHE_SLOPPINESS=pch_defines,time_macros
-# A new build directory is made for Ninja, which checks a built tree in a fraction of a
-# second (packaging checks it again); an existing one keeps its generator.
-generator=()
-[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+bash scripts/configure-build.sh -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DTRV572_FAST_CLEAN_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # One job more than cores: a core stays busy while a job waits on its files or a link.
 cmake --build build -j"$((jobs + 1))"

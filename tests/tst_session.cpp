@@ -46,8 +46,10 @@ class TestSession : public QObject {
     std::unique_ptr<InProcessModules> m_sim;
     std::unique_ptr<ServiceSession> m_session;
 
-    void startSim(const QStringList &args = {}) {
-        m_sim = std::make_unique<InProcessModules>(QStringList{"--no-pacing"} + args);
+    void startSim(const QStringList &args = {}) { startModule(QStringList{"--no-pacing"} + args); }
+    // A virtual module started with exactly these options, and a session on it as COM1.
+    void startModule(const QStringList &args) {
+        m_sim = std::make_unique<InProcessModules>(args);
         QVERIFY(m_sim->start());
         m_session = std::make_unique<ServiceSession>(Language::English);
         m_session->link().setPortMap(portsTo(m_sim->device()));
@@ -101,11 +103,7 @@ private slots:
     // took, so the window wakes once for both. (The alarm timer starts with them, but a coarse
     // timer of 500 ms may move by 5 %.)
     void liveTimersRunInOnePhase() {
-        m_sim = std::make_unique<InProcessModules>(QStringList{"--latency", "150"});
-        QVERIFY(m_sim->start());
-        m_session = std::make_unique<ServiceSession>(Language::English);
-        m_session->link().setPortMap(portsTo(m_sim->device()));
-        m_session->setPort(QStringLiteral("COM1"));
+        startModule({"--latency", "150"});
         QElapsedTimer entry;
         entry.start();
         m_session->setActivity(Activity::Live);

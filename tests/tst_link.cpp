@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,13 +44,26 @@ int counterNamed(const LinkCounters &c, const QString &name)
     return -1;
 }
 
-// Counts the socket notifications the event loop delivers (the port's readiness).
+// Counts the socket notifications the event loop delivers (the port's readiness), and
+// the times the port woke the loop to read: notifications within a few milliseconds of each
+// other are one wake that the port's reads took in pieces.
 struct PortWakes : QObject {
     int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+    int readWakes = 0;
+    QElapsedTimer clock;
+    qint64 lastReadMs = -1000;
+    PortWakes() { clock.start(); }
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::SockAct)
-            ++count;
+        if (event->type() != QEvent::SockAct)
+            return false;
+        ++count;
+        const auto *notifier = qobject_cast<QSocketNotifier *>(object);
+        if (notifier && notifier->type() == QSocketNotifier::Read) {
+            const qint64 now = clock.elapsed();
+            readWakes += now - lastReadMs > 20;
+            lastReadMs = now;
+        }
         return false;
     }
 };
@@ -117,13 +131,23 @@ private slots:
         QVERIFY(read);
         QCOMPARE(link.Reply_Buf.size(), 109);
         QVERIFY2(wakes.count <= 6, qPrintable(QString::number(wakes.count)));
+        // Once a reply of this length has come whole, the next wakes the loop once, when it
+        // can be whole again.
+        PortWakes again;
+        qApp->installEventFilter(&again);
+        QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
+        QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
+        qApp->removeEventFilter(&again);
+        QVERIFY2(again.readWakes == 2, qPrintable(QString::number(again.readWakes)));
 
-        QCOMPARE(paced.control("fault exception 2"), QString("ok"));
+        // A refusal is still found long before the time-out: when the whole reply was due.
+        QCOMPARE(paced.control("fault exception 2 1"), QString("ok"));
         QElapsedTimer refused;
         refused.start();
         QVERIFY(!link.Read(1, m.func, m.start, m.count, m.replySize));
         QCOMPARE(link.lastFault().error, LinkError::Exception);
-        QVERIFY(refused.elapsed() < 500);
+        QVERIFY2(refused.elapsed() < 500, qPrintable(QString::number(refused.elapsed())));
+        QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
     }
 
     // Each bad reply fails the exchange and says what arrived, in its error, its text and

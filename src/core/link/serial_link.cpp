@@ -129,6 +129,7 @@ void SerialLink::adopt(std::unique_ptr<Transport> transport)
     m_transport = std::move(transport);
     m_srttMs = -1;
     m_rttVarMs = 0;
+    m_replyTimes.fill({});
     m_lateSentNs = -1;
     m_input.clear();
     m_inputLimit = IdleInputLimit;
@@ -261,6 +262,31 @@ void SerialLink::sampleRoundTrip(double ms)
     }
 }
 
+// Whole replies of one length take much the same time on a line polled with the same
+// requests; a smoothed time and its spread, as for the network's round trips.
+void SerialLink::sampleReply(int replySize, double ms)
+{
+    if (isNetwork() || replySize < 0 || replySize >= int(m_replyTimes.size()))
+        return;
+    ReplyTime &t = m_replyTimes[size_t(replySize)];
+    const float sample = float(qMax(0.0, ms));
+    if (t.ms < 0) {
+        t.ms = sample;
+        t.spreadMs = sample / 2;
+    } else {
+        t.spreadMs = 0.75f * t.spreadMs + 0.25f * qAbs(t.ms - sample);
+        t.ms = 0.875f * t.ms + 0.125f * sample;
+    }
+}
+
+int SerialLink::expectedReplyMs(int replySize) const
+{
+    if (isNetwork() || replySize < 0 || replySize >= int(m_replyTimes.size()))
+        return -1;
+    const ReplyTime &t = m_replyTimes[size_t(replySize)];
+    return t.ms < 0 ? -1 : int(t.ms + 4 * t.spreadMs + 10.5f);
+}
+
 LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
 {
     emptyInput();
@@ -304,7 +330,22 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // First wake at the size of a refusal, then when the rest of the reply can be there.
-    transport->setWakeCount(qMin(replySize, ExceptionReplySize));
+    // Once a reply of this length has come whole, the first wake is when it can be whole
+    // again; only a reply still short by then is looked at for a refusal.
+    const int firstWake = qMin(replySize, ExceptionReplySize);
+    const int wholeMs = expectedReplyMs(replySize);
+    QTimer refusalCheck;
+    refusalCheck.setSingleShot(true);
+    connect(&refusalCheck, &QTimer::timeout, &loop, [&] {
+        const int n = int(m_input.size());
+        transport->setWakeCount(n < firstWake ? firstWake - n : replySize - n);
+    });
+    if (wholeMs >= 0 && wholeMs < timeoutMs && replySize > firstWake) {
+        transport->setWakeCount(replySize);
+        refusalCheck.start(wholeMs);
+    } else {
+        transport->setWakeCount(firstWake);
+    }
     connect(this, &SerialLink::inputArrived, &loop, [&] {
         if (complete())
             loop.quit();
@@ -327,7 +368,9 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
         return {LinkError::PortLost};
     const int received = int(m_input.size());
     if (received == replySize && m_droppedInExchange == 0) {
-        sampleRoundTrip((nowNs() - sentNs) / 1e6 - (frame.size() + replySize) * ByteTimeMs);
+        const double tookMs = (nowNs() - sentNs) / 1e6;
+        sampleRoundTrip(tookMs - (frame.size() + replySize) * ByteTimeMs);
+        sampleReply(replySize, tookMs);
         return {LinkError::None};
     }
     LinkFault fault;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -197,6 +198,10 @@ private:
     // The bytes that arrived and the outcome of the last exchange, into the traffic log.
     void recordOutcome(const QByteArray &arrived);
     void sampleRoundTrip(double ms);
+    // When a reply of this many bytes can be expected whole, from the ones before it on
+    // this line; -1 while none has come.
+    int expectedReplyMs(int replySize) const;
+    void sampleReply(int replySize, double ms);
 
     std::unique_ptr<Transport> m_transport;
     QByteArray m_input;          // what arrived, at most m_inputLimit bytes
@@ -206,6 +211,12 @@ private:
     int m_fixedAllowanceMs = -1; // ?latency= of the address; -1: measured
     double m_srttMs = -1;
     double m_rttVarMs = 0;
+    // How long whole replies took from the request on, per reply length, and their spread.
+    struct ReplyTime {
+        float ms = -1;
+        float spreadMs = 0;
+    };
+    std::array<ReplyTime, 256> m_replyTimes{};
     // A network exchange that timed out: when its late reply shows up, the wait it needed
     // is a round-trip sample too.
     qint64 m_lateSentNs = -1;

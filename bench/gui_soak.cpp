@@ -1,8 +1,9 @@
 // Soak of the live pages: the main window polls a module (normally trv572-sim) with one
 // live sub-page shown at a time, and the process's resident memory and CPU time are
 // sampled while it runs. Prints the growth of each sub-page per hour, from a least-squares
-// line through the samples after a warm-up, next to the scatter of the samples about that
-// line, and the window's CPU use over the run in percent of one core. With --beside, a
+// line through the samples (taken in the window's own polling ticks) after a warm-up, next
+// to the scatter of the samples about that line, and the window's CPU use over the run in
+// percent of one core. With --beside, a
 // `trv572ctl monitor` polls a second module at the window's interval all the while, and
 // its CPU over the same minutes stands beside the window's, each sub-page passing when
 // the window takes at most --cpu-limit percent (default 0.5).
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include <map>
 #include <vector>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace trv;
@@ -68,6 +71,18 @@ double cpuSeconds(qint64 pid = 0)
             ns += stat.readAll().split(' ').value(0).toDouble();
     }
     return ns / 1e9;
+}
+
+// Whether a process is there and has not ended (a detached child that ended may stay a
+// zombie until its new parent reaps it).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.size() > close + 2 && text[close + 2] != 'Z';
 }
 
 // The load average over the last minute, as the kernel says it.
@@ -140,17 +155,12 @@ void show(gui::FrmMain &main, const SubPage &page)
     main.SSTab1->setCurrentIndex(page.mainPage);
 }
 
-void runFor(int ms, const std::function<void()> &each = {}, int everyMs = 0)
+void runFor(int ms)
 {
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
     QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer sample;
-    if (each) {
-        QObject::connect(&sample, &QTimer::timeout, each);
-        sample.start(everyMs);
-    }
     end.start(ms);
     loop.exec();
 }
@@ -250,24 +260,26 @@ int main(int argc, char *argv[])
     main.Form_Load();
     main.show();
 
-    // The bare monitor beside the window: the same polling, its text going nowhere.
-    QProcess monitor;
+    // The bare monitor beside the window: the same polling, its text going nowhere. It runs
+    // detached, so that watching it adds nothing to the window's own event loop.
+    qint64 monitorPid = 0;
     const int intervalMs = main.session().timerIntervals().sampleMs;
     if (!beside.isEmpty()) {
+        QProcess monitor;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TRV572_PORTS", QString());
         monitor.setProcessEnvironment(env);
         monitor.setStandardOutputFile(QProcess::nullDevice());
-        monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        monitor.start(ctl, {"--port", beside, "monitor", "--interval",
-                            QString::number(intervalMs / 1000.0)});
-        if (!monitor.waitForStarted()) {
+        monitor.setProgram(ctl);
+        monitor.setArguments({"--port", beside, "monitor", "--interval",
+                              QString::number(intervalMs / 1000.0)});
+        if (!monitor.startDetached(&monitorPid)) {
             err << "trv572-soak: " << ctl << " does not start: " << monitor.errorString() << '\n';
             return 2;
         }
     }
     const auto monitorCpu = [&]() -> double {
-        return monitor.state() == QProcess::Running ? cpuSeconds(monitor.processId()) : -1;
+        return monitorPid && processRuns(monitorPid) ? cpuSeconds(monitorPid) : -1;
     };
 
     QTextStream out(stdout);
@@ -313,7 +325,18 @@ int main(int argc, char *argv[])
         PaintCounter counter;
         if (paints > 0)
             app.installEventFilter(&counter);
-        runFor(int(minutes * 60000), sample, 2000);
+        // Memory is sampled in the window's own ticks, at most every 2 s: a timer of the
+        // soak's own would wake the window's event loop for nothing but the soak.
+        qint64 lastSampleMs = 0;
+        const QMetaObject::Connection sampling =
+            QObject::connect(&main.session(), &ServiceSession::snapshotTaken, [&] {
+                if (clock.elapsed() - lastSampleMs >= 2000) {
+                    lastSampleMs = clock.elapsed();
+                    sample();
+                }
+            });
+        runFor(int(minutes * 60000));
+        QObject::disconnect(sampling);
         app.removeEventFilter(&counter);
         const double seconds = clock.elapsed() / 1000.0;
         const double cpuPercent = 100 * (cpuSeconds() - cpuStart) / seconds;
@@ -375,13 +398,16 @@ int main(int argc, char *argv[])
                .arg(c.rejected)
                .arg(loadAverage());
     if (!beside.isEmpty()) {
-        const bool wasRunning = monitor.state() == QProcess::Running;
-        monitor.terminate(); // SIGTERM: it ends between two exchanges
-        if (!monitor.waitForFinished(5000))
-            monitor.kill();
+        const bool wasRunning = processRuns(monitorPid);
+        ::kill(pid_t(monitorPid), SIGTERM); // it ends between two exchanges
+        QElapsedTimer waited;
+        waited.start();
+        while (processRuns(monitorPid) && waited.elapsed() < 5000)
+            QThread::msleep(20);
+        if (processRuns(monitorPid))
+            ::kill(pid_t(monitorPid), SIGKILL);
         if (!wasRunning)
-            err << "trv572-soak: the monitor beside ended early (exit " << monitor.exitCode()
-                << ")\n";
+            err << "trv572-soak: the monitor beside ended early\n";
     }
     return allFlat && allLean ? 0 : 1;
 }

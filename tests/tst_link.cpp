@@ -9,10 +9,11 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 using namespace trv;
 using trv::test::SimProcess;
@@ -44,29 +45,24 @@ int counterNamed(const LinkCounters &c, const QString &name)
     return -1;
 }
 
-// Counts the socket notifications the event loop delivers (the port's readiness), and
-// the times the port woke the loop to read: notifications within a few milliseconds of each
-// other are one wake that the port's reads took in pieces.
+// Counts the socket notifications the event loop delivers (the port's readiness).
 struct PortWakes : QObject {
     int count = 0;
-    int readWakes = 0;
-    QElapsedTimer clock;
-    qint64 lastReadMs = -1000;
-    PortWakes() { clock.start(); }
-    bool eventFilter(QObject *object, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::SockAct)
-            return false;
-        ++count;
-        const auto *notifier = qobject_cast<QSocketNotifier *>(object);
-        if (notifier && notifier->type() == QSocketNotifier::Read) {
-            const qint64 now = clock.elapsed();
-            readWakes += now - lastReadMs > 20;
-            lastReadMs = now;
-        }
+        if (event->type() == QEvent::SockAct)
+            ++count;
         return false;
     }
 };
+
+// How often this thread has slept (voluntary context switches).
+long threadSleeps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 bool readVersion(SerialLink &link)
 {
@@ -131,14 +127,20 @@ private slots:
         QVERIFY(read);
         QCOMPARE(link.Reply_Buf.size(), 109);
         QVERIFY2(wakes.count <= 6, qPrintable(QString::number(wakes.count)));
-        // Once a reply of this length has come whole, the next wakes the loop once, when it
-        // can be whole again.
-        PortWakes again;
-        qApp->installEventFilter(&again);
+        // Once replies of this length have come whole, the port is not watched while the
+        // next is still on its way: the bytes trickling in no longer wake the wait (in the
+        // kernel, where the wake count does not reach) every few milliseconds.
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
+        const long sleepsBefore = threadSleeps();
+        QElapsedTimer took;
+        took.start();
         QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
-        QVERIFY(link.Read(1, m.func, m.start, m.count, m.replySize));
-        qApp->removeEventFilter(&again);
-        QVERIFY2(again.readWakes == 2, qPrintable(QString::number(again.readWakes)));
+        const long sleeps = threadSleeps() - sleepsBefore;
+        QVERIFY2(sleeps <= 15, qPrintable(QStringLiteral("%1 sleeps in %2 ms")
+                                             .arg(sleeps)
+                                             .arg(took.elapsed())));
+        QCOMPARE(link.Reply_Buf.size(), 109);
 
         // A refusal is still found long before the time-out: when the whole reply was due.
         QCOMPARE(paced.control("fault exception 2 1"), QString("ok"));

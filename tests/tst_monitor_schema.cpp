@@ -50,7 +50,15 @@ private slots:
             QVERIFY2(!seen.contains(key), d.key);
             seen.insert(key);
             QVERIFY2(*d.meaning, d.key);
+            // Found by its key in either kind of string, and nothing near it is.
+            const int index = int(&d - readingSchema().data());
+            QCOMPARE(readingIndex(QLatin1String(d.key)), index);
+            QCOMPARE(readingIndex(key), index);
+            QCOMPARE(readingIndex(key.chopped(1)), -1);
+            QCOMPARE(readingIndex(key + u'_'), -1);
         }
+        for (const QString &unknown : {QString(), QStringLiteral("0"), QStringLiteral("zzz")})
+            QCOMPARE(readingIndex(unknown), -1);
         // What every line carries comes first and is no reading.
         QStringList line;
         for (const ReadingDef &d : lineKeys()) {

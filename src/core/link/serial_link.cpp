@@ -24,6 +24,9 @@ namespace {
 // 9600 baud, 8N2: 11 bits a byte.
 constexpr double ByteTimeMs = 11.0 * 1000.0 / 9600.0;
 
+// Not watching the port for less than this saves nothing.
+constexpr int MinUnwatchedMs = 3;
+
 // A Modbus exception reply: [addr, func | 0x80, code, CRC lo, CRC hi].
 constexpr int ExceptionReplySize = 5;
 
@@ -272,19 +275,19 @@ void SerialLink::sampleReply(int replySize, double ms)
     const float sample = float(qMax(0.0, ms));
     if (t.ms < 0) {
         t.ms = sample;
-        t.spreadMs = sample / 2;
+        t.spreadMs = sample / 4;
     } else {
         t.spreadMs = 0.75f * t.spreadMs + 0.25f * qAbs(t.ms - sample);
         t.ms = 0.875f * t.ms + 0.125f * sample;
     }
 }
 
-int SerialLink::expectedReplyMs(int replySize) const
+int SerialLink::replyDueMs(int replySize) const
 {
     if (isNetwork() || replySize < 0 || replySize >= int(m_replyTimes.size()))
         return -1;
     const ReplyTime &t = m_replyTimes[size_t(replySize)];
-    return t.ms < 0 ? -1 : int(t.ms + 4 * t.spreadMs + 10.5f);
+    return t.ms < 0 ? -1 : int(t.ms - 2 * t.spreadMs - 2);
 }
 
 LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeoutMs)
@@ -319,8 +322,10 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
         m_waiting = false;
         m_inputLimit = IdleInputLimit;
         // Wake on any byte again between exchanges.
-        if (m_transport.get() == transport)
+        if (m_transport.get() == transport) {
+            transport->setReadWatch(true);
             transport->setWakeCount(0);
+        }
     });
 
     QEventLoop loop;
@@ -330,22 +335,7 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // First wake at the size of a refusal, then when the rest of the reply can be there.
-    // Once a reply of this length has come whole, the first wake is when it can be whole
-    // again; only a reply still short by then is looked at for a refusal.
-    const int firstWake = qMin(replySize, ExceptionReplySize);
-    const int wholeMs = expectedReplyMs(replySize);
-    QTimer refusalCheck;
-    refusalCheck.setSingleShot(true);
-    connect(&refusalCheck, &QTimer::timeout, &loop, [&] {
-        const int n = int(m_input.size());
-        transport->setWakeCount(n < firstWake ? firstWake - n : replySize - n);
-    });
-    if (wholeMs >= 0 && wholeMs < timeoutMs && replySize > firstWake) {
-        transport->setWakeCount(replySize);
-        refusalCheck.start(wholeMs);
-    } else {
-        transport->setWakeCount(firstWake);
-    }
+    transport->setWakeCount(qMin(replySize, ExceptionReplySize));
     connect(this, &SerialLink::inputArrived, &loop, [&] {
         if (complete())
             loop.quit();
@@ -359,6 +349,18 @@ LinkFault SerialLink::exchange(const QByteArray &frame, int replySize, int timeo
     });
     timer.start(timeoutMs);
     pull();
+    // A reply of a length that came whole before comes at much the same time again: the
+    // port is not watched until just before then, so that the bytes trickling in do not
+    // wake the wait for nothing.
+    QTimer due;
+    due.setSingleShot(true);
+    due.setTimerType(Qt::PreciseTimer);
+    connect(&due, &QTimer::timeout, &loop, [&] { transport->setReadWatch(true); });
+    const int dueMs = replyDueMs(replySize) - int((nowNs() - sentNs) / 1000000);
+    if (dueMs >= MinUnwatchedMs && dueMs < timeoutMs && m_input.isEmpty() && !complete()) {
+        transport->setReadWatch(false);
+        due.start(dueMs);
+    }
     if (!complete())
         loop.exec();
 

@@ -198,9 +198,9 @@ private:
     // The bytes that arrived and the outcome of the last exchange, into the traffic log.
     void recordOutcome(const QByteArray &arrived);
     void sampleRoundTrip(double ms);
-    // When a reply of this many bytes can be expected whole, from the ones before it on
-    // this line; -1 while none has come.
-    int expectedReplyMs(int replySize) const;
+    // How long after its request a reply of this many bytes can be whole at the soonest,
+    // from the ones before it on this line; -1 while none has come.
+    int replyDueMs(int replySize) const;
     void sampleReply(int replySize, double ms);
 
     std::unique_ptr<Transport> m_transport;

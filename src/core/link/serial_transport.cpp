@@ -148,6 +148,7 @@ PortState SerialTransport::open(const QString &device)
 
 void SerialTransport::close()
 {
+    m_unwatched.clear(); // closing drops the port's notifiers
     if (m_port.isOpen())
         m_port.close();
 }
@@ -197,6 +198,32 @@ void SerialTransport::setWakeCount(int bytes)
 #endif
 }
 
+// Each few bytes a reply brings wake a poll of the terminal in the kernel, even when the
+// wake count keeps the event loop asleep; that is dozens of wake-ups a reply at the line
+// rate. The port's own read notifier is the only watch on it: turning it off takes the
+// terminal out of the poll until the reply can be whole. Any read turns it on again.
+void SerialTransport::setReadWatch(bool on)
+{
+    if (on) {
+        const auto unwatched = std::exchange(m_unwatched, {});
+        if (m_port.isOpen())
+            for (const QPointer<QSocketNotifier> &notifier : unwatched)
+                if (notifier)
+                    notifier->setEnabled(true);
+        return;
+    }
+    if (!m_port.isOpen())
+        return;
+    for (QSocketNotifier *notifier :
+         m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled() &&
+            notifier->socket() == m_port.handle()) {
+            notifier->setEnabled(false);
+            m_unwatched.append(notifier);
+        }
+    }
+}
+
 void SerialTransport::handleError(QSerialPort::SerialPortError error)
 {
     // A vanished device keeps signalling; close it so nothing spins, and any
@@ -205,6 +232,7 @@ void SerialTransport::handleError(QSerialPort::SerialPortError error)
                       (error == QSerialPort::ReadError && hungUp(m_port));
     if (gone && m_port.isOpen()) {
         qCWarning(lcLink) << "port lost:" << m_port.portName() << m_port.errorString();
+        m_unwatched.clear();
         m_port.close();
         emit lost();
     }

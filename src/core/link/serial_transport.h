@@ -2,7 +2,10 @@
 
 #include "transport.h"
 
+#include <QList>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
 namespace trv {
 
@@ -26,6 +29,7 @@ public:
     QByteArray take(qint64 max) override;
     qint64 discardInput() override;
     void setWakeCount(int bytes) override;
+    void setReadWatch(bool on) override;
 
     // Opens and closes the device once: usable, in use, not permitted, missing, no terminal.
     static PortState probe(const QString &device);
@@ -34,6 +38,7 @@ private:
     void handleError(QSerialPort::SerialPortError error);
 
     QSerialPort m_port;
+    QList<QPointer<QSocketNotifier>> m_unwatched; // the port's read notifiers turned off
 };
 
 } // namespace trv

@@ -34,6 +34,10 @@ public:
     // How many unread bytes should wake a waiting reader (0: any byte). A hint only:
     // readyRead may come sooner.
     virtual void setWakeCount(int bytes) { Q_UNUSED(bytes); }
+    // Whether the event loop watches for arriving bytes at all. Off while a reply is known
+    // to be still on its way; the bytes wait in the system meanwhile. On again by default
+    // whenever a read takes bytes.
+    virtual void setReadWatch(bool on) { Q_UNUSED(on); }
     // A network connection: replies may come later than on a wire.
     virtual bool isNetwork() const { return false; }
     // How long opening took when that was a network round trip (the TCP handshake); 0

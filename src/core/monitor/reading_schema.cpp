@@ -11,6 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
 namespace trv::monitor {
 
 namespace {
@@ -281,10 +286,21 @@ QLatin1String alarmKeyOfBit(int bitNo) {
 }
 
 int readingIndex(QAnyStringView key) {
-    for (int i = 0; i < int(std::size(Schema)); ++i)
-        if (QAnyStringView::equal(key, QLatin1String(Schema[i].key)))
-            return i;
-    return -1;
+    // The displays and decoders look readings up by key many times a tick: a binary search
+    // over the keys in order, sorted once.
+    static const auto byKey = [] {
+        std::array<int, std::size(Schema)> order{};
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [](int a, int b) { return std::strcmp(Schema[a].key, Schema[b].key) < 0; });
+        return order;
+    }();
+    const auto found = std::lower_bound(byKey.begin(), byKey.end(), key, [](int i, QAnyStringView k) {
+        return QAnyStringView::compare(QLatin1String(Schema[i].key), k) < 0;
+    });
+    return found != byKey.end() && QAnyStringView::equal(QLatin1String(Schema[*found].key), key)
+               ? *found
+               : -1;
 }
 
 QString readingName(QAnyStringView key, Language lang) {

@@ -325,12 +325,12 @@ int main(int argc, char *argv[])
         PaintCounter counter;
         if (paints > 0)
             app.installEventFilter(&counter);
-        // Memory is sampled in the window's own ticks, at most every 2 s: a timer of the
+        // Memory is sampled in the window's own ticks, every other tick: a timer of the
         // soak's own would wake the window's event loop for nothing but the soak.
         qint64 lastSampleMs = 0;
         const QMetaObject::Connection sampling =
             QObject::connect(&main.session(), &ServiceSession::snapshotTaken, [&] {
-                if (clock.elapsed() - lastSampleMs >= 2000) {
+                if (clock.elapsed() - lastSampleMs >= 1500) {
                     lastSampleMs = clock.elapsed();
                     sample();
                 }

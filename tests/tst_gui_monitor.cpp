@@ -383,7 +383,9 @@ private slots:
         QTest::newRow("PC date") << -1 << "PCDate_Label" << QStringList{"2026-12-31"};
         QTest::newRow("link strip")
             << -1 << "LinkState_Label"
-            << QStringList{"COM1 \u2014 answering, last reply 09:59:59",
+            // Another port first: the strip may be cut after the hour's first digit, and
+            // the live line of COM1 may show the same hour.
+            << QStringList{"COM3 \u2014 answering, last reply 09:59:59",
                            "COM1 \u2014 answering, last reply 10:00:00",
                            "COM12 \u2014 no answer since 10:00:03"};
         QTest::newRow("run time") << int(EditConfigPage::EngineRunPage) << "Run_Label_0"

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -58,6 +59,23 @@ constexpr SpanRow Spans[] = {
     {TrendChart::LongestSpanMs, "Last 4 hours", "最近4小时"},
 };
 
+// The grid, the axis line and its ticks in the colours the chart's theme gave them, one
+// pixel wide: a line of a pen with a width works out its bounds by stroking its outline,
+// each time the chart is redrawn (every tick), which was a fifth of the cost of watching
+// the trend.
+void hairlineGrid(QAbstractAxis *axis) {
+    QPen grid = axis->gridLinePen();
+    if (grid.widthF() != 0) {
+        grid.setWidthF(0);
+        axis->setGridLinePen(grid);
+    }
+    QPen line = axis->linePen();
+    if (line.widthF() != 0) {
+        line.setWidthF(0);
+        axis->setLinePen(line);
+    }
+}
+
 QString pickText(const char *en, const char *zh, Language lang) {
     return QString::fromUtf8(lang == Language::Chinese ? zh : en);
 }
@@ -93,6 +111,7 @@ TrendChart::TrendChart(Language lang, QWidget *parent) : QWidget(parent), m_lang
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
     m_timeAxis->setTickCount(6);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    hairlineGrid(m_timeAxis);
     // As many times under the axis as fit whole: a narrow chart (two value axes at the least
     // window size) would cut every one of six.
     connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF &area) {
@@ -195,6 +214,7 @@ void TrendChart::placeAxes(const QStringList &units) {
             if (u != unit)
                 continue;
             m_chart->addAxis(axis, m_placedUnits.size() % 2 ? Qt::AlignRight : Qt::AlignLeft);
+            hairlineGrid(axis);
             m_placedUnits << unit;
             for (Line &line : m_lines)
                 if (line.unit == unit)

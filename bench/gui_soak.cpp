@@ -29,7 +29,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,6 +37,8 @@
 #include <vector>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace trv;
@@ -399,11 +400,14 @@ int main(int argc, char *argv[])
                .arg(loadAverage());
     if (!beside.isEmpty()) {
         const bool wasRunning = processRuns(monitorPid);
+        // Not our child (detached): its end is waited for through a descriptor of it.
+        const int ended = int(::syscall(SYS_pidfd_open, pid_t(monitorPid), 0));
         ::kill(pid_t(monitorPid), SIGTERM); // it ends between two exchanges
-        QElapsedTimer waited;
-        waited.start();
-        while (processRuns(monitorPid) && waited.elapsed() < 5000)
-            QThread::msleep(20);
+        if (ended >= 0) {
+            pollfd p{ended, POLLIN, 0};
+            ::poll(&p, 1, 5000);
+            ::close(ended);
+        }
         if (processRuns(monitorPid))
             ::kill(pid_t(monitorPid), SIGKILL);
         if (!wasRunning)

@@ -130,8 +130,7 @@ PortState SerialLink::openTcp(const QString &url)
 void SerialLink::adopt(std::unique_ptr<Transport> transport)
 {
     m_transport = std::move(transport);
-    m_srttMs = -1;
-    m_rttVarMs = 0;
+    m_roundTrip = {};
     m_replyTimes.fill({});
     m_lateSentNs = -1;
     m_input.clear();
@@ -244,49 +243,43 @@ int SerialLink::networkAllowanceMs() const
         return 0;
     if (m_fixedAllowanceMs >= 0)
         return m_fixedAllowanceMs;
-    if (m_srttMs < 0)
+    if (m_roundTrip.ms < 0)
         return qMax(InitialNetworkAllowanceMs, 4 * m_transport->connectMs());
-    const int allowance = int(m_srttMs + 4 * m_rttVarMs + 0.5);
+    const int allowance = int(m_roundTrip.ms + 4 * m_roundTrip.spreadMs + 0.5);
     return qBound(MinNetworkAllowanceMs, allowance, MaxLatencyAllowanceMs);
 }
 
-// A smoothed round trip and its spread, as TCP keeps them for its own time-outs.
-void SerialLink::sampleRoundTrip(double ms)
+void SerialLink::SmoothedTime::add(double sample, double firstSpread)
 {
-    if (!isNetwork() || m_fixedAllowanceMs >= 0)
-        return;
-    ms = qMax(0.0, ms);
-    if (m_srttMs < 0) {
-        m_srttMs = ms;
-        m_rttVarMs = ms / 2;
+    sample = qMax(0.0, sample);
+    if (ms < 0) {
+        ms = sample;
+        spreadMs = sample * firstSpread;
     } else {
-        m_rttVarMs = 0.75 * m_rttVarMs + 0.25 * qAbs(m_srttMs - ms);
-        m_srttMs = 0.875 * m_srttMs + 0.125 * ms;
+        spreadMs = 0.75 * spreadMs + 0.25 * qAbs(ms - sample);
+        ms = 0.875 * ms + 0.125 * sample;
     }
 }
 
+void SerialLink::sampleRoundTrip(double ms)
+{
+    if (isNetwork() && m_fixedAllowanceMs < 0)
+        m_roundTrip.add(ms, 0.5);
+}
+
 // Whole replies of one length take much the same time on a line polled with the same
-// requests; a smoothed time and its spread, as for the network's round trips.
+// requests.
 void SerialLink::sampleReply(int replySize, double ms)
 {
-    if (isNetwork() || replySize < 0 || replySize >= int(m_replyTimes.size()))
-        return;
-    ReplyTime &t = m_replyTimes[size_t(replySize)];
-    const float sample = float(qMax(0.0, ms));
-    if (t.ms < 0) {
-        t.ms = sample;
-        t.spreadMs = sample / 4;
-    } else {
-        t.spreadMs = 0.75f * t.spreadMs + 0.25f * qAbs(t.ms - sample);
-        t.ms = 0.875f * t.ms + 0.125f * sample;
-    }
+    if (!isNetwork() && replySize >= 0 && replySize < int(m_replyTimes.size()))
+        m_replyTimes[size_t(replySize)].add(ms, 0.25);
 }
 
 int SerialLink::replyDueMs(int replySize) const
 {
     if (isNetwork() || replySize < 0 || replySize >= int(m_replyTimes.size()))
         return -1;
-    const ReplyTime &t = m_replyTimes[size_t(replySize)];
+    const SmoothedTime &t = m_replyTimes[size_t(replySize)];
     return t.ms < 0 ? -1 : int(t.ms - 2 * t.spreadMs - 2);
 }
 

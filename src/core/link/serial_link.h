@@ -146,7 +146,10 @@ public:
     // measured from the connection and the answered exchanges (widened by its spread).
     int networkAllowanceMs() const;
     // The smoothed round trip measured on this network link; -1 before the first one.
-    int measuredRoundTripMs() const { return m_srttMs < 0 ? -1 : int(m_srttMs + 0.5); }
+    int measuredRoundTripMs() const
+    {
+        return m_roundTrip.ms < 0 ? -1 : int(m_roundTrip.ms + 0.5);
+    }
 
     bool isBusy() const { return m_busy; }
     // Ends a waiting exchange as a failure (the program is closing).
@@ -209,14 +212,16 @@ private:
     qint64 m_droppedInExchange = 0; // bytes past the limit during the exchange under way
     Failure m_openError;
     int m_fixedAllowanceMs = -1; // ?latency= of the address; -1: measured
-    double m_srttMs = -1;
-    double m_rttVarMs = 0;
-    // How long whole replies took from the request on, per reply length, and their spread.
-    struct ReplyTime {
-        float ms = -1;
-        float spreadMs = 0;
+    // A smoothed time and its spread, as TCP keeps round trips for its time-outs.
+    struct SmoothedTime {
+        double ms = -1; // -1: no sample yet
+        double spreadMs = 0;
+        // The first sample's spread is that share of it.
+        void add(double sample, double firstSpread);
     };
-    std::array<ReplyTime, 256> m_replyTimes{};
+    SmoothedTime m_roundTrip; // a network's
+    // How long whole replies on a wire took from the request on, per reply length.
+    std::array<SmoothedTime, 256> m_replyTimes{};
     // A network exchange that timed out: when its late reply shows up, the wait it needed
     // is a round-trip sample too.
     qint64 m_lateSentNs = -1;
